@@ -28,6 +28,11 @@ function(qv_library folder)
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    set(cpp_sources ${sources})
+    list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+    if(NOT cpp_sources)
+        return() # a folder that has no code yet
+    endif()
     add_library(qv_${folder} STATIC ${sources})
     target_include_directories(qv_${folder} PUBLIC "${CMAKE_SOURCE_DIR}/src")
     target_link_libraries(qv_${folder} PUBLIC qv_settings ${ARG_DEPS})
