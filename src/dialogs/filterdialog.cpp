@@ -209,10 +209,9 @@ void TFilterDialog::accept()
     } catch (const EFilterError &) {
         const bool regular = m_cbRegular->isChecked();
         const QString text =
-            fillPlaces(_("Invalid filter mask!\r\nShould resemble %s or %s"),
+            fillPlaces(_("Invalid filter mask!\nShould resemble %s or %s"),
                        {regular ? QStringLiteral("\\D") : QStringLiteral("*"),
-                        regular ? QStringLiteral("A+[bc].") : QStringLiteral("[ab]*")})
-                .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                        regular ? QStringLiteral("A+[bc].") : QStringLiteral("[ab]*")});
         qv::Dialogs()->message(qv::DialogLayer::Error, windowTitle(), text, qv::DialogLayer::Ok,
                                qv::DialogLayer::ResultOk);
         m_cbFilter->setFocus();
