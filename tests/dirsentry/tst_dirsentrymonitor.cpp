@@ -187,13 +187,18 @@ void TestDirsentryMonitor::overflowRescansChangedFiles()
 {
     DirsentryMonitor *m = make();
     touch(m_src + QStringLiteral("/old.txt"));
-    QFile::setFileTime(m_src + QStringLiteral("/old.txt"), QDateTime::currentDateTime().addDays(-2),
-                       QFileDevice::FileModificationTime);
+    // Monitoring (and so the last pass) starts a little later than the old file's change.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(10);
+    qv::FixedClockForTesting clock(start);
     QString error;
     QVERIFY(m->StartMonitoring(&error));
-    touch(m_src + QStringLiteral("/deep/new1.txt"));
-    touch(m_src + QStringLiteral("/new2.txt"));
-    touch(m_src + QStringLiteral("/skip.tmp"));
+    for (const char *name : {"/deep/new1.txt", "/new2.txt", "/skip.tmp"}) {
+        const QString path = m_src + QString::fromLatin1(name);
+        touch(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(start.addSecs(5), QFileDevice::FileModificationTime));
+    }
     source(0)->fail(ChangeSource::OverflowError, QStringLiteral("Too many changes"));
     QCOMPARE(m->Entry(1)->FileList.Items(), (QStringList{QStringLiteral("deep/new1.txt"), QStringLiteral("new2.txt")}));
     QCOMPARE(m->FileCount(), 2);
@@ -277,7 +282,7 @@ void TestDirsentryMonitor::logFileOfTheDay()
     QFile day1(m_tmp->filePath(QStringLiteral("Dirsentry 2024-05-17.log")));
     QVERIFY(day1.open(QIODevice::ReadOnly));
     const QByteArray bytes = day1.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF2024-05-17 23:59:58 - 01: "));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "2024-05-17 23:59:58 - 01: "));
     QVERIFY(bytes.endsWith(" => " + m_dest.toUtf8() + "/\r\n"));
     QFile day2(m_tmp->filePath(QStringLiteral("Dirsentry 2024-05-18.log")));
     QVERIFY(day2.open(QIODevice::ReadOnly));
