@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+using CopyEngine::EWriteFileStreamError;
+
 namespace {
 constexpr quint32 kDefaultBufSize = 0x80000;
 constexpr quint32 kMinBufSize = 0x1000;

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using CopyEngine::EWriteFileStreamError;
+
 namespace {
 constexpr int kMaxPassword = 128;
 constexpr int kIterations = 1000;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+using CopyEngine::EWriteFileStreamError;
+
 qint64 TDeviceSourceStream::Read(char *buffer, qint64 count)
 {
     qint64 done = 0;

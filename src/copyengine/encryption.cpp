@@ -4,6 +4,8 @@
 #include "stream.h"
 #include "writefilestreamerror.h"
 
+using CopyEngine::EWriteFileStreamError;
+
 TEncryption::TEncryption(const QByteArray &password, int mode, quint32 bufSize) : TCrypt(password, mode, bufSize)
 {
 }

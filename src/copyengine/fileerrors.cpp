@@ -1,5 +1,6 @@
 #include "fileerrors.h"
 
+#include "foundation/syserrortext.h"
 #include "foundation/translate.h"
 
 #include <cstring>
@@ -167,14 +168,9 @@ QString SafeFormat(const QString &format, const QVariantList &args)
     return out;
 }
 
-QString SysErrorMessage(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 QString SysErrorText(int code)
 {
-    return SafeFormat(_("System error: %s"), {SysErrorMessage(code)})
+    return SafeFormat(_("System error: %s"), {qv::SysErrorMessage(code)})
         + SafeFormat(QStringLiteral(" (0x%.8x)"), {quint32(code)});
 }
 
@@ -183,7 +179,7 @@ QString CopyErrorText(int code, const QString &fileName, const QString &info)
     QString text = kindText(CopyError::Kind(code));
     const int number = CopyError::Number(code);
     if (number == 0) {
-        text = SysErrorMessage(0);
+        text = qv::SysErrorMessage(0);
     } else {
         const QString t = numberText(number);
         text += t.isEmpty() ? SafeFormat(_("Unknown error code ($%.8x)"), {quint32(code)}) : t;

@@ -59,9 +59,6 @@ QString CopyErrorText(int code, const QString &fileName = QString(), const QStri
 // "System error: <message> (0x<code>)" for an errno value.
 QString SysErrorText(int code);
 
-// The operating system's message for an errno value.
-QString SysErrorMessage(int code);
-
 // printf-like formatting of %s, %d, %u, %x (with width and precision) and %%; a format that
 // does not fit its arguments gives "Format error: " and the format itself.
 QString SafeFormat(const QString &format, const QVariantList &args);

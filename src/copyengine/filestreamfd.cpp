@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using CopyEngine::EWriteFileStreamError;
+
 TFdStream::~TFdStream()
 {
     Close();

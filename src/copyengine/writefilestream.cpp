@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using CopyEngine::EWriteFileStreamError;
+
 TWriteFileStream::TWriteFileStream(const QString &fileName, bool overwrite, quint32 writeMode, unsigned mode)
 {
     Q_UNUSED(writeMode) // write-through is done by flushing before verification

@@ -2,7 +2,11 @@
 
 #include "fileerrors.h"
 
+namespace CopyEngine {
+
 EWriteFileStreamError::EWriteFileStreamError(int code)
     : FCode(code), Message(SysErrorText(code)), m_utf8(Message.toUtf8())
 {
 }
+
+} // namespace CopyEngine

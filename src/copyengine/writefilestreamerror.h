@@ -5,7 +5,9 @@
 
 #include <exception>
 
-// Raised by destination streams; carries the errno and the system error text.
+namespace CopyEngine {
+
+// Raised by the copy engine's destination streams; carries the errno and the system error text.
 class EWriteFileStreamError : public std::exception {
 public:
     explicit EWriteFileStreamError(int code);
@@ -16,3 +18,5 @@ public:
 private:
     QByteArray m_utf8;
 };
+
+} // namespace CopyEngine
