@@ -2,6 +2,7 @@
 #include "foundation/copyfilewithtime.h"
 #include "foundation/extfilestream.h"
 #include "foundation/syserrortext.h"
+#include "foundation/translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,20 @@ private Q_SLOTS:
         qint64 w = 0;
         QCOMPARE(in.Write("x", 1, w), EBADF); // opened for reading only
         QCOMPARE(w, qint64(0));
+    }
+
+    void germanMessage()
+    {
+        QTemporaryDir tmp;
+        qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+        SetTranslationLanguage(QStringLiteral("de"));
+        const auto english = qScopeGuard([] { SetTranslationLanguage(QStringLiteral("en")); });
+        try {
+            CopyFileWithTime(tmp.filePath(QStringLiteral("missing")), tmp.filePath(QStringLiteral("out")));
+            QFAIL("no error raised");
+        } catch (const ECopyError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Datei nicht gefunden: \"%1\"").arg(tmp.filePath(QStringLiteral("missing"))));
+        }
     }
 
     void sysErrorTextEx()
