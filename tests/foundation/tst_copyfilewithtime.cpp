@@ -154,8 +154,8 @@ private Q_SLOTS:
             CopyFileWithTime(tmp.filePath(source), d);
             QFAIL("no error raised");
         } catch (const ECopyError &e) {
-            QCOMPARE(e.message(), message.arg(tmp.path()));
-            QCOMPARE(e.errorCode(), code);
+            QCOMPARE(e.Message(), message.arg(tmp.path()));
+            QCOMPARE(e.ErrorCode(), code);
         }
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("out"))));
         QVERIFY(leftovers(tmp.path()).isEmpty());
@@ -181,8 +181,8 @@ private Q_SLOTS:
             CopyFileWithTime(src, dst);
             QFAIL("no error raised");
         } catch (const ECopyError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Error writing to \"%1\"").arg(dst));
-            QCOMPARE(e.errorCode(), ENOSPC);
+            QCOMPARE(e.Message(), QStringLiteral("Error writing to \"%1\"").arg(dst));
+            QCOMPARE(e.ErrorCode(), ENOSPC);
         }
         QCOMPARE(readFile(dst), QByteArray("the earlier copy"));
         QVERIFY(leftovers(mnt).isEmpty());
@@ -204,7 +204,7 @@ private Q_SLOTS:
             try {
                 CopyFileWithTime(src, dst, -1, 64 * 1024);
             } catch (const ECopyError &e) {
-                _exit(e.message().startsWith(QLatin1String("Error writing to")) ? e.errorCode() : 1);
+                _exit(e.Message().startsWith(QLatin1String("Error writing to")) ? e.ErrorCode() : 1);
             }
             _exit(0);
         }
@@ -225,15 +225,15 @@ private Q_SLOTS:
             TExtFileStream s(missing, fmOpenRead);
             QFAIL("no error raised");
         } catch (const EExtFileStreamError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
-            QCOMPARE(e.errorCode(), ENOENT);
+            QCOMPARE(e.Message(), QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
+            QCOMPARE(e.ErrorCode(), ENOENT);
         }
         const QString bad = tmp.filePath(QStringLiteral("no/such"));
         try {
             TExtFileStream s(bad, fmCreate);
             QFAIL("no error raised");
         } catch (const EExtFileStreamError &e) {
-            QVERIFY(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(bad)));
+            QVERIFY(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(bad)));
         }
     }
 
@@ -268,7 +268,7 @@ private Q_SLOTS:
             CopyFileWithTime(tmp.filePath(QStringLiteral("missing")), tmp.filePath(QStringLiteral("out")));
             QFAIL("no error raised");
         } catch (const ECopyError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Datei nicht gefunden: \"%1\"").arg(tmp.filePath(QStringLiteral("missing"))));
+            QCOMPARE(e.Message(), QStringLiteral("Datei nicht gefunden: \"%1\"").arg(tmp.filePath(QStringLiteral("missing"))));
         }
     }
 
