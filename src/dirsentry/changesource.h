@@ -25,6 +25,8 @@ public:
 Q_SIGNALS:
     void Notify(int action, const QString &fileName);
     void Error(int code, const QString &message);
+    // Every folder of the tree is watched (after each start).
+    void Ready();
 };
 
 using ChangeSourceFactory = std::function<std::unique_ptr<ChangeSource>()>;

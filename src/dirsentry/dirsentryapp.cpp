@@ -41,6 +41,11 @@ DirsentryApp::DirsentryApp(const DirsentryStartup &startup, DirsentryMonitor::Se
             std::fputs(text.constData(), stdout);
             std::fflush(stdout);
         });
+    if (!withWindow)
+        connect(m_monitor.get(), &DirsentryMonitor::WatchersReady, this, [](int count) {
+            std::printf("%s\n", QString(_("Monitoring %1 directories")).arg(count).toUtf8().constData());
+            std::fflush(stdout);
+        });
 }
 
 DirsentryApp::~DirsentryApp()

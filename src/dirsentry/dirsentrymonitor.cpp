@@ -139,6 +139,8 @@ bool DirsentryMonitor::StartMonitoring(QString *error)
     m_buInterval = m_config.interval > 0 ? m_config.interval : -1;
     m_timeCount = m_buInterval;
     m_lastPassStart = m_services.now();
+    m_watchersStarted = 0;
+    m_watchersReady = 0;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         TMonTask &e = *m_entries[i];
         if (e.MonStatus != mtEnabled || !QFileInfo(e.Dir).isDir())
@@ -154,6 +156,11 @@ bool DirsentryMonitor::StartMonitoring(QString *error)
             if (code == ChangeSource::OverflowError)
                 Rescan(id);
         });
+        connect(watch.get(), &ChangeSource::Ready, this, [this] {
+            if (++m_watchersReady == m_watchersStarted)
+                Q_EMIT WatchersReady(m_watchersStarted);
+        });
+        ++m_watchersStarted;
         QString message;
         if (!watch->Start(e.Dir, &message)) {
             // Undo what was started so that the state stays "off".

@@ -105,6 +105,8 @@ Q_SIGNALS:
     // Lets the window store its geometry into the configuration before a save.
     void AboutToSave();
     void SaveFailed(const QString &message);
+    // All watchers of this start watch their whole trees.
+    void WatchersReady(int count);
 
 private:
     void freeFinishedWorkers(bool enabledOnly);
@@ -126,4 +128,6 @@ private:
     int m_buInterval = -1;
     TTaskBarStatus m_tbStatus = tbsOff;
     QDateTime m_lastPassStart;
+    int m_watchersStarted = 0;
+    int m_watchersReady = 0;
 };
