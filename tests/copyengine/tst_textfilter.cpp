@@ -109,11 +109,16 @@ void TestTextFilter::fileFilterAddsExtension_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("star") << "*" << "*.*";
-    QTest::newRow("list") << "*.txt|data|!temp*" << "*.txt|data.*|!temp*.*";
-    QTest::newRow("AND list") << "+*.txt|!temp*" << "+*.txt|!temp*.*";
-    QTest::newRow("trailing dot kept") << "*." << "*.";
-    QTest::newRow("empty items kept") << "|a||" << "|a.*||";
+    QTest::newRow("star") << "*"
+                          << "*.*";
+    QTest::newRow("list") << "*.txt|data|!temp*"
+                          << "*.txt|data.*|!temp*.*";
+    QTest::newRow("AND list") << "+*.txt|!temp*"
+                              << "+*.txt|!temp*.*";
+    QTest::newRow("trailing dot kept") << "*."
+                                       << "*.";
+    QTest::newRow("empty items kept") << "|a||"
+                                      << "|a.*||";
 }
 
 void TestTextFilter::fileFilterAddsExtension()
@@ -130,11 +135,16 @@ void TestTextFilter::invalidFilterFallsBackToMatchAll_data()
     QTest::addColumn<bool>("regular");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unterminated set") << false << "*.[ch" << "Illegal mask!";
-    QTest::newRow("bad item in list") << false << "*.txt|[abc" << "Illegal mask!";
-    QTest::newRow("empty set") << false << "a[]" << "Illegal mask!";
-    QTest::newRow("unbalanced parenthesis") << true << "(abc" << "Illegal regular expression!";
-    QTest::newRow("dangling quantifier") << true << "*.txt" << "Illegal regular expression!";
+    QTest::newRow("unterminated set") << false << "*.[ch"
+                                      << "Illegal mask!";
+    QTest::newRow("bad item in list") << false << "*.txt|[abc"
+                                      << "Illegal mask!";
+    QTest::newRow("empty set") << false << "a[]"
+                               << "Illegal mask!";
+    QTest::newRow("unbalanced parenthesis") << true << "(abc"
+                                            << "Illegal regular expression!";
+    QTest::newRow("dangling quantifier") << true << "*.txt"
+                                         << "Illegal regular expression!";
 }
 
 void TestTextFilter::invalidFilterFallsBackToMatchAll()
