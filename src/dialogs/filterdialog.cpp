@@ -110,7 +110,6 @@ TFilterDialog::TFilterDialog(QWidget *parent) : QDialog(parent)
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(testLabel);
     testRow->addWidget(m_edTest, 1);
-    testRow->addWidget(m_lbTestResult);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->setObjectName(QStringLiteral("buttons"));
@@ -118,6 +117,8 @@ TFilterDialog::TFilterDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
     layout->addLayout(testRow);
+    // On a line of its own, so that a long error text does not squeeze the name field.
+    layout->addWidget(m_lbTestResult);
     layout->addWidget(m_buttons);
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, &TFilterDialog::accept);

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void matchAllTexts_data();
     void matchAllTexts();
     void errorTextIsTranslated();
+    void brokenUtf16NameIsSearched();
 };
 
 namespace {
@@ -270,6 +271,16 @@ void TestTextFilter::errorTextIsTranslated()
     }
     qv::SetTranslationLanguage(QStringLiteral("en"));
     QCOMPARE(message, QStringLiteral("Ungültige Maske!"));
+}
+
+void TestTextFilter::brokenUtf16NameIsSearched()
+{
+    // A name with a lone surrogate (undecodable bytes on disk) must still be judged.
+    const QString name = QString(QChar(0xD800)) + QStringLiteral("report.txt");
+    const TTextFilter regex = makeFilter(Regex, fmInclude, QStringLiteral("report\\.txt$"));
+    QVERIFY(regex.MatchesFilter(name));
+    const TTextFilter mask = makeFilter(File, fmInclude, QStringLiteral("?report.txt"));
+    QVERIFY(mask.MatchesFilter(name));
 }
 
 QTEST_GUILESS_MAIN(TestTextFilter)
