@@ -1,17 +1,11 @@
 #include "startonlogon.h"
 
-#if __has_include("foundation/system/shortcuts.h")
 #include "foundation/system/shortcuts.h"
-#define QV_HAVE_SHORTCUTS 1
-#endif
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-
-#ifdef QV_HAVE_SHORTCUTS
 QString StartOnLogon::EntryFile()
 {
     return qv::AutostartFolder() + QLatin1Char('/') + qv::DesktopFileName(QStringLiteral("Dirsentry.lnk"));
@@ -33,9 +27,3 @@ bool StartOnLogon::Remove()
 {
     return !Exists() || QFile::remove(EntryFile());
 }
-#else
-QString StartOnLogon::EntryFile() { return QString(); }
-bool StartOnLogon::Exists() { return false; }
-int StartOnLogon::Write(const QString &) { return ENOSYS; }
-bool StartOnLogon::Remove() { return true; }
-#endif

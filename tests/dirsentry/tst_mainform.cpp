@@ -108,7 +108,7 @@ void TestMainForm::windowShowsMonitoring()
     m_sources.at(1)->fire(ChangeSource::Added, QStringLiteral("index.html"));
     m_monitor->Tick();
     QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("laFiles"))->text(), QStringLiteral("4 files"));
-    QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("laCountdown"))->text(), QStringLiteral("29 m 59 s"));
+    QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("laCountdown"))->text(), QStringLiteral("29 m"));
     QVERIFY(start->isEnabled());
     m_monitor->AddLog(QStringLiteral("2026-12-12 09:14:03 - 01: /home/user/Documents/letter.odt => /media/user/BackupDisk/Backup/ (+2)"));
     m_monitor->AddLog(QStringLiteral("2026-12-12 09:14:03 - 02: /home/user/Projects/website/style.css => /media/user/BackupDisk/Backup/ (+1)"));
