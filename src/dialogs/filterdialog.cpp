@@ -2,6 +2,8 @@
 
 #include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
+#include "foundation/unicodeinifile.h"
+#include "foundation/writefilestreamerror.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,11 +16,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kPlus = QStringLiteral("+");
+const QString kHistory = QStringLiteral("History");
 
 bool isMaskAll(const QString &text)
 {
@@ -165,6 +169,49 @@ QStringList TFilterDialog::History() const
     return history;
 }
 
+void TFilterDialog::LoadHistory(const TMemIniFile &ini, const QString &section)
+{
+    QStringList history;
+    for (int i = 0; i < MaxHistory; ++i) {
+        const QString key = kHistory + QString::number(i);
+        if (!ini.ValueExists(section, key))
+            break;
+        history.append(ini.ReadString(section, key, QString()));
+    }
+    SetHistory(history);
+}
+
+void TFilterDialog::SaveHistory(TMemIniFile &ini, const QString &section) const
+{
+    static const QRegularExpression historyKey(QStringLiteral("^History\\d+$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const QString &key : ini.ReadSection(section)) {
+        if (historyKey.match(key).hasMatch())
+            ini.DeleteKey(section, key);
+    }
+    const QStringList history = History();
+    for (int i = 0; i < history.size(); ++i)
+        ini.WriteString(section, kHistory + QString::number(i), history.at(i));
+}
+
+void TFilterDialog::SetHistoryFile(const QString &fileName, const QString &section)
+{
+    m_historyFile = fileName;
+    m_historySection = section;
+}
+
+void TFilterDialog::saveHistoryFile()
+{
+    try {
+        TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(m_historyFile, false);
+        SaveHistory(ini, m_historySection);
+        ini.Save();
+    } catch (const EWriteFileStreamError &e) {
+        qv::Dialogs()->message(qv::DialogLayer::Error, windowTitle(), e.Message(), qv::DialogLayer::Ok,
+                               qv::DialogLayer::ResultOk);
+    }
+}
+
 void TFilterDialog::SetFilter(const TTextFilter &filter)
 {
     m_filter = filter;
@@ -179,11 +226,15 @@ void TFilterDialog::SetFilter(const TTextFilter &filter)
 
 bool TFilterDialog::Execute(TTextFilter &filter)
 {
+    if (!m_historyFile.isEmpty())
+        LoadHistory(TUnicodeIniFile::CreateForRead(m_historyFile), m_historySection);
     SetFilter(filter);
-    if (exec() != QDialog::Accepted)
-        return false;
-    filter.Assign(m_filter);
-    return true;
+    const bool accepted = exec() == QDialog::Accepted;
+    if (!m_historyFile.isEmpty())
+        saveHistoryFile();
+    if (accepted)
+        filter.Assign(m_filter);
+    return accepted;
 }
 
 TFilterMode TFilterDialog::checkedMode() const

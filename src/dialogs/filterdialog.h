@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QButtonGroup;
+class TMemIniFile;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -30,6 +31,12 @@ public:
     // Recent filter texts, newest first; OK puts the accepted text on top.
     void SetHistory(const QStringList &history);
     QStringList History() const;
+    // The list as kept in a settings file: History0, History1, ... in `section`. Saving
+    // replaces only those keys, since the section may hold the filter itself as well.
+    void LoadHistory(const TMemIniFile &ini, const QString &section);
+    void SaveHistory(TMemIniFile &ini, const QString &section) const;
+    // Execute then loads the list from this file before showing and saves it on closing.
+    void SetHistoryFile(const QString &fileName, const QString &section);
 
     // Loads the controls from a filter (its file-filter and case options are kept).
     void SetFilter(const TTextFilter &filter);
@@ -54,7 +61,11 @@ private:
     void updateControls();
     void updateTest();
 
+    void saveHistoryFile();
+
     TTextFilter m_filter;
+    QString m_historyFile;
+    QString m_historySection;
     QGroupBox *m_group = nullptr;
     QButtonGroup *m_modes = nullptr;
     QRadioButton *m_rbAll = nullptr;

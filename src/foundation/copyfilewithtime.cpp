@@ -19,7 +19,7 @@ namespace {
 
 [[noreturn]] void fail(const char *text, const QString &fileName, int code)
 {
-    throw ECopyError(_(text).arg(fileName), code);
+    throw ECopyError(_(text).arg(fileName), fileName, code);
 }
 
 QString temporaryNameBeside(const QString &dest)
@@ -65,7 +65,7 @@ void CopyFileWithTime(const QString &source, const QString &dest, int attr, int 
     try {
         in = std::make_unique<TExtFileStream>(source, fmOpenRead | fmShareDenyWrite);
     } catch (const EExtFileStreamError &e) {
-        fail("Error opening \"%1\"", source, e.errorCode());
+        fail("Error opening \"%1\"", source, e.ErrorCode());
     }
     TempGuard temp{temporaryNameBeside(dest)};
     std::unique_ptr<TExtFileStream> out;
@@ -73,7 +73,7 @@ void CopyFileWithTime(const QString &source, const QString &dest, int attr, int 
         out = std::make_unique<TExtFileStream>(temp.name, fmCreate, 0666);
     } catch (const EExtFileStreamError &e) {
         temp.name.clear(); // nothing was created
-        fail("Error creating \"%1\"", dest, e.errorCode());
+        fail("Error creating \"%1\"", dest, e.ErrorCode());
     }
 
     std::vector<char> buffer(static_cast<size_t>(qMax(bufSize, 4096)));

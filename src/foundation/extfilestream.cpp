@@ -37,7 +37,7 @@ TExtFileStream::TExtFileStream(const QString &fileName, unsigned mode, unsigned 
     if (m_fd < 0) {
         const int error = errno;
         const QString text = create ? _("Cannot create file \"%1\". %2") : _("Cannot open file \"%1\". %2");
-        throw EExtFileStreamError(text.arg(ExpandPath(fileName), SysErrorMessage(error)), error);
+        throw EExtFileStreamError(text.arg(ExpandPath(fileName), SysErrorMessage(error)), fileName, error);
     }
 }
 

@@ -1,9 +1,10 @@
 #include "extfilestreamerror.h"
+#include "syserrortext.h"
 
 namespace qv {
 
-EExtFileStreamError::EExtFileStreamError(const QString &message, int error)
-    : m_message(message), m_utf8(message.toUtf8()), FError(error)
+EExtFileStreamError::EExtFileStreamError(const QString &message, const QString &fileName, int error)
+    : EFileStreamError(message, fileName, SysErrorMessage(error)), FError(error)
 {
 }
 

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "filestreamerror.h"
 
-#include <exception>
+#include <QString>
 
 namespace qv {
 
-// Raised by TExtFileStream: the message names the file, `FError` is the errno value.
-class EExtFileStreamError : public std::exception {
+// Raised by TExtFileStream: the message names the file, `FError` is the errno value,
+// Reason() the system's text for it.
+class EExtFileStreamError : public EFileStreamError {
 public:
-    EExtFileStreamError(const QString &message, int error);
+    EExtFileStreamError(const QString &message, const QString &fileName, int error);
 
-    QString message() const { return m_message; }
-    int errorCode() const { return FError; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
+    int ErrorCode() const { return FError; }
 
 private:
-    QString m_message;
-    QByteArray m_utf8;
     int FError;
 };
 

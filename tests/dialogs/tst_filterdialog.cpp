@@ -1,5 +1,6 @@
 #include "common/fakedialoglayer.h"
 #include "dialogs/filterdialog.h"
+#include "foundation/unicodeinifile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,6 +159,43 @@ private Q_SLOTS:
         QVERIFY(f.MatchesFilter(u"A.DOC"));
         QVERIFY(!f.MatchesFilter(u"a.png"));
         QCOMPARE(d.History(), (QStringList{QStringLiteral("*.doc"), QStringLiteral("*.png")}));
+    }
+
+    void historyLivesInTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Handcrate.ini"));
+        {
+            TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(file, true);
+            const QString s = QStringLiteral("FileFilter");
+            ini.WriteBool(s, QStringLiteral("Regular"), false);
+            ini.WriteInteger(s, QStringLiteral("FilterMode"), 1);
+            ini.WriteString(s, QStringLiteral("Filter"), QStringLiteral("*.jpg"));
+            ini.WriteString(s, QStringLiteral("History0"), QStringLiteral("*.png"));
+            ini.WriteString(s, QStringLiteral("History1"), QStringLiteral("*.jpg"));
+            ini.WriteString(s, QStringLiteral("History5"), QStringLiteral("stale"));
+            ini.Save();
+        }
+        TTextFilter f(true, true);
+        TFilterDialog d;
+        d.SetHistoryFile(file, QStringLiteral("FileFilter"));
+        QStringList shown;
+        QTimer::singleShot(0, &d, [&d, &shown] {
+            shown = d.History();
+            setText(d, QStringLiteral("*.jpg"));
+            d.accept();
+        });
+        QVERIFY(d.Execute(f));
+        QCOMPARE(shown, (QStringList{QStringLiteral("*.png"), QStringLiteral("*.jpg")}));
+
+        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(file);
+        const QString s = QStringLiteral("FileFilter");
+        QCOMPARE(ini.ReadSection(s), (QStringList{QStringLiteral("Regular"), QStringLiteral("FilterMode"),
+                                                  QStringLiteral("Filter"), QStringLiteral("History0"),
+                                                  QStringLiteral("History1")}));
+        QCOMPARE(ini.ReadString(s, QStringLiteral("History0"), QString()), QStringLiteral("*.jpg"));
+        QCOMPARE(ini.ReadString(s, QStringLiteral("History1"), QString()), QStringLiteral("*.png"));
+        QCOMPARE(ini.ReadString(s, QStringLiteral("Filter"), QString()), QStringLiteral("*.jpg"));
     }
 
     void cancelLeavesTheFilter()

@@ -2,6 +2,7 @@
 #include "foundation/copyfilewithtime.h"
 #include "foundation/extfilestream.h"
 #include "foundation/syserrortext.h"
+#include "foundation/translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,8 +154,8 @@ private Q_SLOTS:
             CopyFileWithTime(tmp.filePath(source), d);
             QFAIL("no error raised");
         } catch (const ECopyError &e) {
-            QCOMPARE(e.message(), message.arg(tmp.path()));
-            QCOMPARE(e.errorCode(), code);
+            QCOMPARE(e.Message(), message.arg(tmp.path()));
+            QCOMPARE(e.ErrorCode(), code);
         }
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("out"))));
         QVERIFY(leftovers(tmp.path()).isEmpty());
@@ -180,8 +181,8 @@ private Q_SLOTS:
             CopyFileWithTime(src, dst);
             QFAIL("no error raised");
         } catch (const ECopyError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Error writing to \"%1\"").arg(dst));
-            QCOMPARE(e.errorCode(), ENOSPC);
+            QCOMPARE(e.Message(), QStringLiteral("Error writing to \"%1\"").arg(dst));
+            QCOMPARE(e.ErrorCode(), ENOSPC);
         }
         QCOMPARE(readFile(dst), QByteArray("the earlier copy"));
         QVERIFY(leftovers(mnt).isEmpty());
@@ -203,7 +204,7 @@ private Q_SLOTS:
             try {
                 CopyFileWithTime(src, dst, -1, 64 * 1024);
             } catch (const ECopyError &e) {
-                _exit(e.message().startsWith(QLatin1String("Error writing to")) ? e.errorCode() : 1);
+                _exit(e.Message().startsWith(QLatin1String("Error writing to")) ? e.ErrorCode() : 1);
             }
             _exit(0);
         }
@@ -224,15 +225,15 @@ private Q_SLOTS:
             TExtFileStream s(missing, fmOpenRead);
             QFAIL("no error raised");
         } catch (const EExtFileStreamError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
-            QCOMPARE(e.errorCode(), ENOENT);
+            QCOMPARE(e.Message(), QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
+            QCOMPARE(e.ErrorCode(), ENOENT);
         }
         const QString bad = tmp.filePath(QStringLiteral("no/such"));
         try {
             TExtFileStream s(bad, fmCreate);
             QFAIL("no error raised");
         } catch (const EExtFileStreamError &e) {
-            QVERIFY(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(bad)));
+            QVERIFY(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(bad)));
         }
     }
 
@@ -255,6 +256,20 @@ private Q_SLOTS:
         qint64 w = 0;
         QCOMPARE(in.Write("x", 1, w), EBADF); // opened for reading only
         QCOMPARE(w, qint64(0));
+    }
+
+    void germanMessage()
+    {
+        QTemporaryDir tmp;
+        qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+        SetTranslationLanguage(QStringLiteral("de"));
+        const auto english = qScopeGuard([] { SetTranslationLanguage(QStringLiteral("en")); });
+        try {
+            CopyFileWithTime(tmp.filePath(QStringLiteral("missing")), tmp.filePath(QStringLiteral("out")));
+            QFAIL("no error raised");
+        } catch (const ECopyError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Datei nicht gefunden: \"%1\"").arg(tmp.filePath(QStringLiteral("missing"))));
+        }
     }
 
     void sysErrorTextEx()
