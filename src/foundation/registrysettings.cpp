@@ -23,7 +23,7 @@ QString readString(const QString &file, const QString &section, const QString &n
         bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (!marked) {
         QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)utf8.decode(bytes);
+        const QString decoded = utf8.decode(bytes); // decoding happens on conversion
         if (!utf8.hasError())
             bytes = QByteArray("\xEF\xBB\xBF") + bytes;
     }
