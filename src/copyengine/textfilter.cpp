@@ -11,7 +11,13 @@ const QString kExpressionAll = QStringLiteral(".");
 
 bool hasExtension(QStringView name)
 {
-    return name.lastIndexOf(QLatin1Char('.')) > name.lastIndexOf(QLatin1Char('/'));
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        if (name[i] == u'.')
+            return true;
+        if (name[i] == u'/')
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -95,6 +101,15 @@ void TTextFilter::SetFilter(const QString &AFilter)
     }
 }
 
+bool TTextFilter::IsMatchAll() const
+{
+    if (FRegExp)
+        return m_expression == kExpressionAll;
+    if (FMask == kMaskAll || (FIsFileFilter && FMask == QLatin1String("*.*")))
+        return true;
+    return m_items.empty();
+}
+
 TFilterMode TTextFilter::ModeFromInt(int AValue)
 {
     return AValue == fmInclude ? fmInclude : AValue == fmExclude ? fmExclude : fmOff;
@@ -109,6 +124,7 @@ void TTextFilter::SetSeparator(QChar ASep)
 void TTextFilter::compileMasks()
 {
     m_items.clear();
+    m_dotRule = false;
     QStringView list(FMask);
     m_and = list.startsWith(QLatin1Char('+'));
     if (m_and)
@@ -124,6 +140,7 @@ void TTextFilter::compileMasks()
         // so that the list "*" (stored as "*.*") really selects every file.
         item.dotRule = FIsFileFilter && (text.endsWith(QLatin1Char('.')) || text.endsWith(QStringLiteral(".*")));
         item.mask = WildcardMask(text);
+        m_dotRule = m_dotRule || item.dotRule;
         m_items.push_back(std::move(item));
     }
 }
@@ -133,7 +150,7 @@ bool TTextFilter::matchesMasks(QStringView text) const
     // Only non-empty items take part; a list without any selects everything.
     if (m_items.empty())
         return true;
-    const bool appendDot = !hasExtension(text);
+    const bool appendDot = m_dotRule && !hasExtension(text);
     for (const Item &item : m_items) {
         const bool verdict = item.mask.matches(text, item.dotRule && appendDot) != item.negated;
         if (verdict != m_and)

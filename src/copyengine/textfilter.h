@@ -46,6 +46,11 @@ public:
     QChar Separator() const { return FSep; }
     void SetSeparator(QChar ASep);
 
+    // The text selects every name: the match-all text, in a file filter also "*.*" (what
+    // "*" is stored as), or a list of separators only. Readers of stored filters use it
+    // to switch such a filter off.
+    bool IsMatchAll() const;
+
     bool IsFileFilter() const { return FIsFileFilter; }
     bool IgnoreCase() const { return m_ignoreCase; }
 
@@ -72,4 +77,5 @@ private:
     RegexFinder m_regex;
     std::vector<Item> m_items; // the non-empty items of FMask
     bool m_and = false;
+    bool m_dotRule = false; // some item needs to know whether the name has an extension
 };

@@ -6,7 +6,10 @@ namespace {
 
 char16_t fold(char16_t c)
 {
-    return QChar::toCaseFolded(c);
+    // Names are mostly ASCII; the Unicode table lookup is a library call per character.
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 0x20) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
 } // namespace
@@ -57,6 +60,13 @@ WildcardMask::WildcardMask(QStringView mask)
             m_tokens.push_back({Literal, fold(c), 0});
         }
     }
+    for (qsizetype i = 0; i < qsizetype(m_tokens.size()); ++i) {
+        if (m_tokens[i].kind == AnyRun) {
+            if (m_firstStar < 0)
+                m_firstStar = i;
+            m_lastStar = i;
+        }
+    }
 }
 
 bool WildcardMask::CharSet::contains(char16_t c) const
@@ -97,24 +107,52 @@ bool WildcardMask::matches(QStringView text, bool appendDot) const
     const qsizetype n = text.size() + (appendDot ? 1 : 0);
     const auto at = [&](qsizetype i) { return i < text.size() ? text[i].unicode() : u'.'; };
     const qsizetype m = qsizetype(m_tokens.size());
-    // Greedy scan with one back-tracking point: each "*" only ever needs the latest one,
-    // which keeps the worst case at length of text times length of mask.
-    qsizetype t = 0, p = 0, starP = -1, starT = 0;
-    while (t < n) {
-        if (p < m && m_tokens[p].kind == AnyRun) {
+
+    // What stands before the first "*" and after the last one has a fixed place at the
+    // start and the end of the text: "*.jpg" compares four characters, whatever the name.
+    const qsizetype head = m_firstStar < 0 ? m : m_firstStar;
+    const qsizetype tail = m_firstStar < 0 ? 0 : m - 1 - m_lastStar;
+    if (m_firstStar < 0 ? n != m : n < head + tail)
+        return false;
+    for (qsizetype i = 0; i < head; ++i) {
+        if (!tokenMatches(m_tokens[i], at(i)))
+            return false;
+    }
+    for (qsizetype i = 0; i < tail; ++i) {
+        if (!tokenMatches(m_tokens[m - tail + i], at(n - tail + i)))
+            return false;
+    }
+    if (m_firstStar < 0)
+        return true;
+
+    // The middle, from the first "*" up to and including the last: a greedy scan with one
+    // back-tracking point, since each "*" only ever needs the latest one.
+    const qsizetype pe = m_lastStar + 1;
+    const qsizetype te = n - tail;
+    // A literal after "*" can only start where the text has that character: jump there.
+    const auto skipToLiteral = [&](qsizetype p, qsizetype t) {
+        if (p < pe && m_tokens[p].kind == Literal) {
+            while (t < te && fold(at(t)) != m_tokens[p].ch)
+                ++t;
+        }
+        return t;
+    };
+    qsizetype t = head, p = m_firstStar, starP = -1, starT = 0;
+    while (t < te) {
+        if (p < pe && m_tokens[p].kind == AnyRun) {
             starP = p++;
-            starT = t;
-        } else if (p < m && tokenMatches(m_tokens[p], at(t))) {
+            starT = t = skipToLiteral(p, t);
+        } else if (p < pe && tokenMatches(m_tokens[p], at(t))) {
             ++p;
             ++t;
         } else if (starP >= 0) {
             p = starP + 1;
-            t = ++starT;
+            starT = t = skipToLiteral(p, starT + 1);
         } else {
             return false;
         }
     }
-    while (p < m && m_tokens[p].kind == AnyRun)
+    while (p < pe && m_tokens[p].kind == AnyRun)
         ++p;
-    return p == m;
+    return p == pe;
 }

@@ -40,5 +40,7 @@ private:
 
     std::vector<Token> m_tokens;
     std::vector<CharSet> m_sets;
+    qsizetype m_firstStar = -1; // token indices of the first and last "*", -1 without
+    qsizetype m_lastStar = -1;
     bool m_valid = true;
 };

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void assignTakesTheExpression();
     void separatorSplitsTheList();
     void modeFromStoredInteger();
+    void matchAllTexts_data();
+    void matchAllTexts();
     void errorTextIsTranslated();
 };
 
@@ -218,6 +220,32 @@ void TestTextFilter::modeFromStoredInteger()
     QCOMPARE(TTextFilter::ModeFromInt(2), fmExclude);
     QCOMPARE(TTextFilter::ModeFromInt(7), fmOff);
     QCOMPARE(TTextFilter::ModeFromInt(-1), fmOff);
+}
+
+void TestTextFilter::matchAllTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("file *") << int(File) << "*" << true;
+    QTest::newRow("file *.*") << int(File) << "*.*" << true;
+    QTest::newRow("file empty") << int(File) << "" << true;
+    QTest::newRow("file separators") << int(File) << "||" << true;
+    QTest::newRow("file *.txt") << int(File) << "*.txt" << false;
+    QTest::newRow("file !*") << int(File) << "!*" << false;
+    QTest::newRow("name *") << int(Name) << "*" << true;
+    QTest::newRow("name *.*") << int(Name) << "*.*" << false;
+    QTest::newRow("regex .") << int(Regex) << "." << true;
+    QTest::newRow("regex empty") << int(Regex) << "" << true;
+    QTest::newRow("regex x") << int(Regex) << "x" << false;
+}
+
+void TestTextFilter::matchAllTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, filter);
+    QFETCH(bool, all);
+    QCOMPARE(makeFilter(Kind(kind), fmExclude, filter).IsMatchAll(), all);
 }
 
 void TestTextFilter::errorTextIsTranslated()

@@ -1,0 +1,170 @@
+#include "common/testutil.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// qvtool ini as scripts use it: values in, exact file bytes out, exit codes and messages.
+namespace {
+
+QByteArray utf16le(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+qvtest::RunResult ini(const QStringList &args)
+{
+    return qvtest::qvtool(QStringList{QStringLiteral("ini")} + args);
+}
+
+} // namespace
+
+class TestIniCmd : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_file; // an ANSI file as another program would have left it
+
+private Q_SLOTS:
+    void init()
+    {
+        m_file = m_dir.filePath(QStringLiteral("Quorvane.ini"));
+        writeFile(m_file,
+                  QByteArray("; written elsewhere\r\n[Main]\r\nName = M\xFCller\r\nSize=0x1F\r\nOn=2\r\n"
+                             "Off=no\r\n[Empty]\r\n"));
+    }
+
+    void reads_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("get") << QStringList{QStringLiteral("get"), QStringLiteral("main"),
+                                            QStringLiteral("NAME")}
+                             << 0 << QByteArray("M\xC3\xBCller\n");
+        QTest::newRow("get default") << QStringList{QStringLiteral("get"), QStringLiteral("Main"),
+                                                    QStringLiteral("x"), QStringLiteral("dflt")}
+                                     << 0 << QByteArray("dflt\n");
+        QTest::newRow("get missing") << QStringList{QStringLiteral("get"), QStringLiteral("Main"),
+                                                    QStringLiteral("x")}
+                                     << 1 << QByteArray();
+        QTest::newRow("get-int hex") << QStringList{QStringLiteral("get-int"), QStringLiteral("Main"),
+                                                    QStringLiteral("Size"), QStringLiteral("5")}
+                                     << 0 << QByteArray("31\n");
+        QTest::newRow("get-int not a number")
+            << QStringList{QStringLiteral("get-int"), QStringLiteral("Main"), QStringLiteral("Name"),
+                           QStringLiteral("-9000000000")}
+            << 0 << QByteArray("-9000000000\n");
+        QTest::newRow("get-bool two") << QStringList{QStringLiteral("get-bool"), QStringLiteral("Main"),
+                                                     QStringLiteral("On"), QStringLiteral("0")}
+                                      << 0 << QByteArray("1\n");
+        QTest::newRow("get-bool word") << QStringList{QStringLiteral("get-bool"), QStringLiteral("Main"),
+                                                      QStringLiteral("Off"), QStringLiteral("true")}
+                                       << 0 << QByteArray("1\n");
+        QTest::newRow("sections") << QStringList{QStringLiteral("sections")} << 0
+                                  << QByteArray("Main\nEmpty\n");
+        QTest::newRow("keys") << QStringList{QStringLiteral("keys"), QStringLiteral("MAIN")} << 0
+                              << QByteArray("Name\nSize\nOn\nOff\n");
+        QTest::newRow("dump") << QStringList{QStringLiteral("dump")} << 0
+                              << QByteArray(
+                                     "[Main]\nName=M\xC3\xBCller\nSize=0x1F\nOn=2\nOff=no\n\n[Empty]\n\n");
+    }
+    void reads()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        args.insert(1, m_file);
+        const QByteArray before = readFile(m_file);
+        const auto r = ini(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, out);
+        QCOMPARE(readFile(m_file), before); // reading never writes
+    }
+
+    void setUpdatesInPlace()
+    {
+        auto r = ini({QStringLiteral("set"), m_file, QStringLiteral("MAIN"), QStringLiteral("size"),
+                      QStringLiteral("$20")});
+        QCOMPARE(r.exitCode, 0);
+        r = ini({QStringLiteral("set"), m_file, QStringLiteral("New"), QStringLiteral("Key"),
+                 QStringLiteral("a b=c")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readFile(m_file),
+                 utf16le(QStringLiteral("[Main]\r\nName=Müller\r\nSize=$20\r\nOn=2\r\nOff=no\r\n\r\n"
+                                        "[Empty]\r\n\r\n[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"
+                                        "[New]\r\nKey=a b=c\r\n\r\n")));
+        r = ini({QStringLiteral("get-int"), m_file, QStringLiteral("main"), QStringLiteral("size"),
+                 QStringLiteral("0")});
+        QCOMPARE(r.out, QByteArray("32\n"));
+    }
+
+    void eraseAndDelete()
+    {
+        QCOMPARE(ini({QStringLiteral("erase-values"), m_file, QStringLiteral("main")}).exitCode, 0);
+        QCOMPARE(ini({QStringLiteral("set"), m_file, QStringLiteral("Empty"), QStringLiteral("a"),
+                      QStringLiteral("1")})
+                     .exitCode,
+                 0);
+        QCOMPARE(ini({QStringLiteral("set"), m_file, QStringLiteral("Empty"), QStringLiteral("b"),
+                      QStringLiteral("2")})
+                     .exitCode,
+                 0);
+        QCOMPARE(
+            ini({QStringLiteral("delete"), m_file, QStringLiteral("empty"), QStringLiteral("A")}).exitCode,
+            0);
+        QCOMPARE(readFile(m_file), utf16le(QStringLiteral("[Main]\r\n\r\n[Empty]\r\nb=2\r\n\r\n"
+                                                          "[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n")));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("message");
+        const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
+        QDir().mkpath(folder);
+        const QString noDir = m_dir.filePath(QStringLiteral("no/such/x.ini"));
+        QTest::newRow("unwritable") << QStringList{QStringLiteral("set"), noDir, QStringLiteral("a"),
+                                                   QStringLiteral("b"), QStringLiteral("c")}
+                                    << QByteArray("Error writing to \"" + noDir.toUtf8() + "\"");
+        QTest::newRow("unreadable get")
+            << QStringList{QStringLiteral("get"), folder, QStringLiteral("a"), QStringLiteral("b")}
+            << QByteArray("cannot read settings file \"" + folder.toUtf8() + "\"");
+        QTest::newRow("unreadable set")
+            << QStringList{QStringLiteral("set"), folder, QStringLiteral("a"), QStringLiteral("b"),
+                           QStringLiteral("c")}
+            << QByteArray("cannot read settings file \"" + folder.toUtf8() + "\"");
+        QTest::newRow("bad default") << QStringList{QStringLiteral("get-bool"), m_file, QStringLiteral("a"),
+                                                    QStringLiteral("b"), QStringLiteral("maybe")}
+                                     << QByteArray("maybe");
+        QTest::newRow("too few arguments")
+            << QStringList{QStringLiteral("set"), m_file, QStringLiteral("a")} << QByteArray("usage:");
+        QTest::newRow("unknown") << QStringList{QStringLiteral("frobnicate"), m_file} << QByteArray("usage:");
+    }
+    void errors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        const auto r = ini(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniCmd)
+#include "tst_ini_cmd.moc"
