@@ -1,6 +1,7 @@
 #include "common/fakedialoglayer.h"
 #include "dialogdriver.h"
 #include "dialogs/showtextdialog.h"
+#include "foundation/unicodeinifile.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -385,6 +386,55 @@ private Q_SLOTS:
         qInfo("viewer: %lld bytes, %d lines loaded in %lld ms; longest stall of the window %lld ms "
               "(%lld ms of it the window thread's own work)",
               QFileInfo(log).size(), d.lineCount(), loaded, longest, longestCpu);
+    }
+
+    void keepsViewSettingsInTheSettingsFile()
+    {
+        const QString iniName = m_tmp.filePath(QStringLiteral("Dirsentry.ini"));
+        {
+            TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(iniName, true);
+            ini.WriteString(QStringLiteral("Config"), QStringLiteral("Other"), QStringLiteral("kept"));
+            ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Top"), 40);
+            ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Left"), 60);
+            ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Height"), 420);
+            ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Width"), 700);
+            ini.WriteString(QStringLiteral("View"), QStringLiteral("FontName"), QStringLiteral("DejaVu Sans Mono"));
+            ini.WriteInteger(QStringLiteral("View"), QStringLiteral("FontSize"), 12);
+            ini.WriteInteger(QStringLiteral("View"), QStringLiteral("FontStyle"), 1);
+            ini.Save();
+        }
+        {
+            TShowTextDialog d;
+            d.LoadViewSettings(iniName);
+            QCOMPARE(d.geometry().size(), QSize(700, 420));
+            QCOMPARE(d.textFont().pointSize(), 12);
+            QVERIFY(d.textFont().bold());
+            QVERIFY(open(d, write(QStringLiteral("v.log"), sampleLog())));
+            QCOMPARE(d.geometry().size(), QSize(700, 420)); // the stored place wins over the caller's
+            QFont italic = d.textFont();
+            italic.setBold(false);
+            italic.setItalic(true);
+            italic.setPointSize(9);
+            d.setTextFont(italic);
+            d.resize(640, 400);
+        }
+        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(iniName);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("FontSize"), 0), 9);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("FontStyle"), 0), 2);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("Width"), 0), 640);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("Height"), 0), 400);
+        QCOMPARE(ini.ReadString(QStringLiteral("Config"), QStringLiteral("Other"), {}), QStringLiteral("kept"));
+    }
+
+    void writesNoSettingsFileThatDoesNotExist()
+    {
+        const QString iniName = m_tmp.filePath(QStringLiteral("absent.ini"));
+        {
+            TShowTextDialog d;
+            d.LoadViewSettings(iniName);
+            QVERIFY(open(d, write(QStringLiteral("w.log"), sampleLog())));
+        }
+        QVERIFY(!QFile::exists(iniName));
     }
 
     void convertsTheFileFilter()

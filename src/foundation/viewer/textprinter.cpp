@@ -1,6 +1,7 @@
 #include "textprinter.h"
 
 #include "fontstyle.h"
+#include "foundation/pathutils.h"
 #include "foundation/translate.h"
 
 #include <QFontMetricsF>
@@ -10,28 +11,6 @@
 #include <QTextLayout>
 
 namespace qv {
-namespace {
-
-// Keeps the file name and as many leading folders as fit, cutting the folders before
-// the file name, so the header shows where the file is and what it is called.
-QString shortened(const QString &path, int maxLen)
-{
-    if (maxLen <= 3 || path.size() <= maxLen)
-        return path;
-    const QString sep = QStringLiteral("/");
-    QStringList parts = path.split(sep);
-    const QString name = parts.takeLast();
-    while (!parts.isEmpty()) {
-        parts.removeLast();
-        const QString candidate = parts.join(sep) + sep + QStringLiteral("...") + sep + name;
-        if (candidate.size() <= maxLen && !parts.isEmpty())
-            return candidate;
-    }
-    return QStringLiteral("...") + path.right(maxLen - 3);
-}
-
-} // namespace
-
 TextPrinter::TextPrinter(const QString &title, const QString &fileName, const TPrinterSettings &settings)
     : m_title(title)
     , m_fileName(fileName)
@@ -41,7 +20,7 @@ TextPrinter::TextPrinter(const QString &title, const QString &fileName, const TP
 
 QString TextPrinter::headerFileText(const QString &fileName)
 {
-    return _("File: ") + shortened(fileName, 80);
+    return _("File: ") + ShortenPath(fileName, 80);
 }
 
 QString TextPrinter::pageText(int page)
