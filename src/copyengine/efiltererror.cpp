@@ -1,5 +1,3 @@
 #include "efiltererror.h"
 
-EFilterError::EFilterError(const QString &ErrString) : m_message(ErrString), m_utf8(ErrString.toUtf8())
-{
-}
+EFilterError::EFilterError(const QString &ErrString) : m_message(ErrString), m_utf8(ErrString.toUtf8()) {}

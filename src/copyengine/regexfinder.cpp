@@ -28,13 +28,14 @@ bool RegexFinder::compile(const QString &pattern, bool ignoreCase, QString *erro
         options |= PCRE2_CASELESS;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-                                     options, &errorCode, &errorOffset, nullptr);
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()),
+                                     PCRE2_SIZE(pattern.size()), options, &errorCode, &errorOffset, nullptr);
     if (!code) {
         if (error) {
             PCRE2_UCHAR buffer[256];
             const int len = pcre2_get_error_message(errorCode, buffer, sizeof buffer / sizeof buffer[0]);
-            *error = len > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), len) : QString();
+            *error =
+                len > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), len) : QString();
         }
         return false;
     }
@@ -53,6 +54,7 @@ bool RegexFinder::find(QStringView text) const
     static const char16_t empty[1] = {0};
     const char16_t *subject = text.utf16() ? text.utf16() : empty; // PCRE2 refuses a null subject
     // rc 0 means "found, but the offsets did not fit", which is still a hit.
-    const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject), PCRE2_SIZE(text.size()), 0, 0, data, nullptr);
+    const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject), PCRE2_SIZE(text.size()),
+                               0, 0, data, nullptr);
     return rc >= 0;
 }

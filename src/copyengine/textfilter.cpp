@@ -6,8 +6,16 @@
 
 namespace {
 
-const QString kMaskAll = QStringLiteral("*");
-const QString kExpressionAll = QStringLiteral(".");
+// Functions, not globals: filters may be created by other files' static objects.
+QString maskAll()
+{
+    return QStringLiteral("*");
+}
+
+QString expressionAll()
+{
+    return QStringLiteral(".");
+}
 
 bool hasExtension(QStringView name)
 {
@@ -22,7 +30,8 @@ bool hasExtension(QStringView name)
 
 } // namespace
 
-TTextFilter::TTextFilter(bool AIsFileFilter, bool AIgnoreCase) : FIsFileFilter(AIsFileFilter), m_ignoreCase(AIgnoreCase)
+TTextFilter::TTextFilter(bool AIsFileFilter, bool AIgnoreCase)
+    : FIsFileFilter(AIsFileFilter), m_ignoreCase(AIgnoreCase)
 {
     Reset();
 }
@@ -31,10 +40,10 @@ void TTextFilter::Reset()
 {
     FRegExp = false;
     FMode = fmOff;
-    FMask = kMaskAll;
+    FMask = maskAll();
     compileMasks();
     // A filter switched to regular without a text of its own matches everything.
-    m_expression = kExpressionAll;
+    m_expression = expressionAll();
     m_regex.compile(m_expression, m_ignoreCase);
 }
 
@@ -56,7 +65,7 @@ void TTextFilter::Assign(const TTextFilter &AFilter)
 
 QString TTextFilter::MatchAll() const
 {
-    return FRegExp ? kExpressionAll : kMaskAll;
+    return FRegExp ? expressionAll() : maskAll();
 }
 
 QString TTextFilter::Filter() const
@@ -67,9 +76,9 @@ QString TTextFilter::Filter() const
 void TTextFilter::SetFilter(const QString &AFilter)
 {
     if (FRegExp) {
-        const QString expression = AFilter.isEmpty() ? kExpressionAll : AFilter;
+        const QString expression = AFilter.isEmpty() ? expressionAll() : AFilter;
         if (!m_regex.compile(expression, m_ignoreCase)) {
-            m_expression = kExpressionAll;
+            m_expression = expressionAll();
             m_regex.compile(m_expression, m_ignoreCase);
             throw EFilterError(_("Illegal regular expression!"));
         }
@@ -78,7 +87,7 @@ void TTextFilter::SetFilter(const QString &AFilter)
     }
 
     if (AFilter.isEmpty()) {
-        FMask = kMaskAll;
+        FMask = maskAll();
     } else if (FIsFileFilter) {
         // The leading "+" belongs to the list, not to its first item.
         const bool andOp = AFilter.startsWith(QLatin1Char('+'));
@@ -94,7 +103,7 @@ void TTextFilter::SetFilter(const QString &AFilter)
     compileMasks();
     for (const Item &item : m_items) {
         if (!item.mask.isValid()) {
-            FMask = kMaskAll;
+            FMask = maskAll();
             compileMasks();
             throw EFilterError(_("Illegal mask!"));
         }
@@ -104,8 +113,8 @@ void TTextFilter::SetFilter(const QString &AFilter)
 bool TTextFilter::IsMatchAll() const
 {
     if (FRegExp)
-        return m_expression == kExpressionAll;
-    if (FMask == kMaskAll || (FIsFileFilter && FMask == QLatin1String("*.*")))
+        return m_expression == expressionAll();
+    if (FMask == maskAll() || (FIsFileFilter && FMask == QLatin1String("*.*")))
         return true;
     return m_items.empty();
 }
@@ -138,7 +147,8 @@ void TTextFilter::compileMasks()
             text = text.mid(1);
         // "*." selects names without extension; in a file filter "x.*" also covers "x",
         // so that the list "*" (stored as "*.*") really selects every file.
-        item.dotRule = FIsFileFilter && (text.endsWith(QLatin1Char('.')) || text.endsWith(QStringLiteral(".*")));
+        item.dotRule =
+            FIsFileFilter && (text.endsWith(QLatin1Char('.')) || text.endsWith(QStringLiteral(".*")));
         item.mask = WildcardMask(text);
         m_dotRule = m_dotRule || item.dotRule;
         m_items.push_back(std::move(item));

@@ -16,7 +16,8 @@ enum TFilterMode { fmOff, fmInclude, fmExclude };
 // ("*.jpg|*.png", "!" negates an item, a leading "+" ANDs the items) or one regular
 // expression found anywhere in the name; the mode includes or excludes what matches.
 // The filter is compiled when it is set, so MatchesFilter is cheap enough for every
-// changed file a watcher reports. An invalid filter never stays in force: setting one
+// changed file a watcher reports, and may run in several threads at once as long as
+// nobody changes the filter meanwhile. An invalid filter never stays in force: setting one
 // falls back to match-all and then raises EFilterError.
 class TTextFilter {
 public:

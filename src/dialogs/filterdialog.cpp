@@ -110,7 +110,6 @@ TFilterDialog::TFilterDialog(QWidget *parent) : QDialog(parent)
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(testLabel);
     testRow->addWidget(m_edTest, 1);
-    testRow->addWidget(m_lbTestResult);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->setObjectName(QStringLiteral("buttons"));
@@ -118,6 +117,8 @@ TFilterDialog::TFilterDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
     layout->addLayout(testRow);
+    // On a line of its own, so that a long error text does not squeeze the name field.
+    layout->addWidget(m_lbTestResult);
     layout->addWidget(m_buttons);
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, &TFilterDialog::accept);
@@ -154,7 +155,8 @@ void TFilterDialog::SetHistory(const QStringList &history)
     const QSignalBlocker block(m_cbFilter);
     m_cbFilter->clear();
     for (const QString &item : history) {
-        if (!item.isEmpty() && m_cbFilter->findText(item, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0 &&
+        if (!item.isEmpty() &&
+            m_cbFilter->findText(item, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0 &&
             m_cbFilter->count() < MaxHistory)
             m_cbFilter->addItem(item);
     }
@@ -259,10 +261,9 @@ void TFilterDialog::accept()
         filter = filterFromControls();
     } catch (const EFilterError &) {
         const bool regular = m_cbRegular->isChecked();
-        const QString text =
-            fillPlaces(_("Invalid filter mask!\nShould resemble %s or %s"),
-                       {regular ? QStringLiteral("\\D") : QStringLiteral("*"),
-                        regular ? QStringLiteral("A+[bc].") : QStringLiteral("[ab]*")});
+        const QString text = fillPlaces(_("Invalid filter mask!\nShould resemble %s or %s"),
+                                        {regular ? QStringLiteral("\\D") : QStringLiteral("*"),
+                                         regular ? QStringLiteral("A+[bc].") : QStringLiteral("[ab]*")});
         qv::Dialogs()->message(qv::DialogLayer::Error, windowTitle(), text, qv::DialogLayer::Ok,
                                qv::DialogLayer::ResultOk);
         m_cbFilter->setFocus();
@@ -340,7 +341,7 @@ void TFilterDialog::updateTest()
     try {
         const TTextFilter filter = filterFromControls();
         const QString name = m_edTest->text();
-        m_lbTestResult->setText(name.isEmpty()            ? QString()
+        m_lbTestResult->setText(name.isEmpty()               ? QString()
                                 : filter.MatchesFilter(name) ? _("Selected")
                                                              : _("Not selected"));
     } catch (const EFilterError &e) {

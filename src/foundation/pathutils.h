@@ -10,9 +10,9 @@ namespace qv {
 
 inline constexpr QChar PathSeparator = QLatin1Char('/');
 
-QString AddSeparator(const QString &path);      // trailing "/" (empty stays empty)
-QString RemoveSeparator(const QString &path);   // without trailing "/" ("/" stays "/")
-QString GetExt(const QString &name);            // extension without the dot
+QString AddSeparator(const QString &path);    // trailing "/" (empty stays empty)
+QString RemoveSeparator(const QString &path); // without trailing "/" ("/" stays "/")
+QString GetExt(const QString &name);          // extension without the dot
 QString RemoveExt(const QString &name);
 QString ChangeExt(const QString &name, const QString &ext);
 // mode 0: keep a name that already has `ext`; 1: change the extension; else append.

@@ -139,7 +139,11 @@ QString ExpandDatePlaceholders(const QString &text, int count)
 {
     if (!text.contains(QLatin1Char('%')))
         return text;
-    return ExpandDatePlaceholders(text, count, SystemPlaceholderValues());
+    // Only the names are needed here; the folders are not looked up.
+    PlaceholderValues names;
+    names.userName = loginName();
+    names.computerName = QSysInfo::machineHostName();
+    return ExpandDatePlaceholders(text, count, names);
 }
 
 QString ExpandDatePlaceholders(const QString &text, int count, const PlaceholderValues &values)

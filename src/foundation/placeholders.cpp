@@ -85,14 +85,10 @@ const PlaceholderList &SystemPlaceholders()
 const PlaceholderList &MailSubjectPlaceholders()
 {
     static const PlaceholderList list = {
-        {"%taskname%", "Task name"},
-        {"%username%", "User name"},
-        {"%computername%", "Computer name"},
-        {"%start%", "Start time of action"},
-        {"%end%", "End time of action"},
-        {"%duration%", "Duration of action"},
-        {"%status%", "Status of action"},
-        {"%computer%", ""},
+        {"%taskname%", "Task name"},         {"%username%", "User name"},
+        {"%computername%", "Computer name"}, {"%start%", "Start time of action"},
+        {"%end%", "End time of action"},     {"%duration%", "Duration of action"},
+        {"%status%", "Status of action"},    {"%computer%", ""},
     };
     return list;
 }

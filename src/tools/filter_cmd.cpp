@@ -4,9 +4,9 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "filter [--regex] [--dir] [--match-case] [--mode include|exclude|off] FILTER NAME...\n"
-    "                             print 1 (selected) or 0 for each NAME");
+const QString kUsage =
+    QStringLiteral("filter [--regex] [--dir] [--match-case] [--mode include|exclude|off] FILTER NAME...\n"
+                   "                             print 1 (selected) or 0 for each NAME");
 
 int runFilter(const QStringList &args)
 {

@@ -64,11 +64,13 @@ int pathBefore(const QStringList &args)
 
 static ToolCommandRegistrar registrar({
     {QStringLiteral("expand-date"),
-     kExpandDateUsage + QStringLiteral("\n                             expand date, time and alternating placeholders"
-                                       " (COUNT: backup number)"),
+     kExpandDateUsage +
+         QStringLiteral("\n                             expand date, time and alternating placeholders"
+                        " (COUNT: backup number)"),
      expandDate},
-    {QStringLiteral("expand-path"), QStringLiteral("expand-path TEXT             expand folder and name placeholders"),
-     expandPath},
+    {QStringLiteral("expand-path"),
+     QStringLiteral("expand-path TEXT             expand folder and name placeholders"), expandPath},
     {QStringLiteral("path-before"),
-     QStringLiteral("path-before TEXT             the leading folders before the first placeholder"), pathBefore},
+     QStringLiteral("path-before TEXT             the leading folders before the first placeholder"),
+     pathBefore},
 });

@@ -50,7 +50,9 @@ int parseSize(const QStringList &args)
 
 static ToolCommandRegistrar registrar({
     {QStringLiteral("format-size"),
-     kFormatUsage + QStringLiteral("\n                             size text of N bytes (KiB, MiB, GiB; kB, MB, GB with --decimal)"), formatSize},
-    {QStringLiteral("parse-size"), QStringLiteral("parse-size TEXT              bytes of a size text (1.5 GiB, 100 kB)"),
-     parseSize},
+     kFormatUsage + QStringLiteral("\n                             size text of N bytes (KiB, MiB, GiB; kB, "
+                                   "MB, GB with --decimal)"),
+     formatSize},
+    {QStringLiteral("parse-size"),
+     QStringLiteral("parse-size TEXT              bytes of a size text (1.5 GiB, 100 kB)"), parseSize},
 });

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void matchAllTexts_data();
     void matchAllTexts();
     void errorTextIsTranslated();
+    void brokenUtf16NameIsSearched();
 };
 
 namespace {
@@ -109,11 +110,16 @@ void TestTextFilter::fileFilterAddsExtension_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("star") << "*" << "*.*";
-    QTest::newRow("list") << "*.txt|data|!temp*" << "*.txt|data.*|!temp*.*";
-    QTest::newRow("AND list") << "+*.txt|!temp*" << "+*.txt|!temp*.*";
-    QTest::newRow("trailing dot kept") << "*." << "*.";
-    QTest::newRow("empty items kept") << "|a||" << "|a.*||";
+    QTest::newRow("star") << "*"
+                          << "*.*";
+    QTest::newRow("list") << "*.txt|data|!temp*"
+                          << "*.txt|data.*|!temp*.*";
+    QTest::newRow("AND list") << "+*.txt|!temp*"
+                              << "+*.txt|!temp*.*";
+    QTest::newRow("trailing dot kept") << "*."
+                                       << "*.";
+    QTest::newRow("empty items kept") << "|a||"
+                                      << "|a.*||";
 }
 
 void TestTextFilter::fileFilterAddsExtension()
@@ -130,11 +136,16 @@ void TestTextFilter::invalidFilterFallsBackToMatchAll_data()
     QTest::addColumn<bool>("regular");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unterminated set") << false << "*.[ch" << "Illegal mask!";
-    QTest::newRow("bad item in list") << false << "*.txt|[abc" << "Illegal mask!";
-    QTest::newRow("empty set") << false << "a[]" << "Illegal mask!";
-    QTest::newRow("unbalanced parenthesis") << true << "(abc" << "Illegal regular expression!";
-    QTest::newRow("dangling quantifier") << true << "*.txt" << "Illegal regular expression!";
+    QTest::newRow("unterminated set") << false << "*.[ch"
+                                      << "Illegal mask!";
+    QTest::newRow("bad item in list") << false << "*.txt|[abc"
+                                      << "Illegal mask!";
+    QTest::newRow("empty set") << false << "a[]"
+                               << "Illegal mask!";
+    QTest::newRow("unbalanced parenthesis") << true << "(abc"
+                                            << "Illegal regular expression!";
+    QTest::newRow("dangling quantifier") << true << "*.txt"
+                                         << "Illegal regular expression!";
 }
 
 void TestTextFilter::invalidFilterFallsBackToMatchAll()
@@ -260,6 +271,16 @@ void TestTextFilter::errorTextIsTranslated()
     }
     qv::SetTranslationLanguage(QStringLiteral("en"));
     QCOMPARE(message, QStringLiteral("Ungültige Maske!"));
+}
+
+void TestTextFilter::brokenUtf16NameIsSearched()
+{
+    // A name with a lone surrogate (undecodable bytes on disk) must still be judged.
+    const QString name = QString(QChar(0xD800)) + QStringLiteral("report.txt");
+    const TTextFilter regex = makeFilter(Regex, fmInclude, QStringLiteral("report\\.txt$"));
+    QVERIFY(regex.MatchesFilter(name));
+    const TTextFilter mask = makeFilter(File, fmInclude, QStringLiteral("?report.txt"));
+    QVERIFY(mask.MatchesFilter(name));
 }
 
 QTEST_GUILESS_MAIN(TestTextFilter)

@@ -16,8 +16,7 @@
 class TestFilterDialog : public QObject {
     Q_OBJECT
 private:
-    template <typename T>
-    static T *child(const QWidget &dialog, const char *name)
+    template <typename T> static T *child(const QWidget &dialog, const char *name)
     {
         T *w = dialog.findChild<T *>(QString::fromLatin1(name));
         if (!w)
@@ -50,11 +49,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("regular");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("selected") << "*.jpg|*.png" << false << "a.PNG" << "Selected";
-        QTest::newRow("not selected") << "*.jpg|*.png" << false << "a.gif" << "Not selected";
-        QTest::newRow("regex") << "^IMG_\\d+" << true << "img_12.jpg" << "Selected";
-        QTest::newRow("bad mask") << "*.[ch" << false << "a.c" << "Illegal mask!";
-        QTest::newRow("bad regex") << "(a" << true << "a" << "Illegal regular expression!";
+        QTest::newRow("selected") << "*.jpg|*.png" << false << "a.PNG"
+                                  << "Selected";
+        QTest::newRow("not selected") << "*.jpg|*.png" << false << "a.gif"
+                                      << "Not selected";
+        QTest::newRow("regex") << "^IMG_\\d+" << true << "img_12.jpg"
+                               << "Selected";
+        QTest::newRow("bad mask") << "*.[ch" << false << "a.c"
+                                  << "Illegal mask!";
+        QTest::newRow("bad regex") << "(a" << true << "a"
+                                   << "Illegal regular expression!";
     }
     void sampleNameShowsTheVerdict()
     {
@@ -76,8 +80,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("regular");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("mask") << false << "[ab" << "Invalid filter mask!\nShould resemble * or [ab]*";
-        QTest::newRow("regex") << true << "a)" << "Invalid filter mask!\nShould resemble \\D or A+[bc].";
+        QTest::newRow("mask") << false << "[ab"
+                              << "Invalid filter mask!\nShould resemble * or [ab]*";
+        QTest::newRow("regex") << true << "a)"
+                               << "Invalid filter mask!\nShould resemble \\D or A+[bc].";
     }
     void okRefusesAnInvalidFilter()
     {

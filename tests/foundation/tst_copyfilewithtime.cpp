@@ -58,7 +58,8 @@ private Q_SLOTS:
             QFile f(src);
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(mtime, QFileDevice::FileModificationTime));
-            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+            QVERIFY(
+                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         }
         writeFile(dst, "an older copy");
         CopyFileWithTime(src, dst, -1, 4096);
@@ -76,7 +77,8 @@ private Q_SLOTS:
         const QString dst = tmp.filePath(QStringLiteral("b"));
         writeFile(src, "one");
         CopyFileWithTime(src, dst, 0x01);
-        QVERIFY(!(QFileInfo(dst).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+        QVERIFY(!(QFileInfo(dst).permissions() &
+                  (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
         // A read-only earlier copy is replaced, and archive-only leaves the owner able to write.
         writeFile(src, "two");
         CopyFileWithTime(src, dst, 0x20);
@@ -129,16 +131,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("code");
         QTest::newRow("missing source") << "missing"
-                                        << "out" << "File not found: \"%1/missing\"" << ENOENT;
+                                        << "out"
+                                        << "File not found: \"%1/missing\"" << ENOENT;
         QTest::newRow("empty destination") << "present"
-                                           << "" << "File not found: \"%1/present\"" << ENOENT;
+                                           << ""
+                                           << "File not found: \"%1/present\"" << ENOENT;
         QTest::newRow("destination folder missing") << "present"
-                                                    << "nofolder/out" << "Error creating \"%1/nofolder/out\""
-                                                    << ENOENT;
+                                                    << "nofolder/out"
+                                                    << "Error creating \"%1/nofolder/out\"" << ENOENT;
         QTest::newRow("destination is a folder") << "present"
-                                                 << "folder" << "Error creating \"%1/folder\"" << EISDIR;
+                                                 << "folder"
+                                                 << "Error creating \"%1/folder\"" << EISDIR;
         QTest::newRow("source is a folder") << "folder"
-                                            << "out" << "Error reading from \"%1/folder\"" << EISDIR;
+                                            << "out"
+                                            << "Error reading from \"%1/folder\"" << EISDIR;
     }
     void errors()
     {
@@ -168,9 +174,11 @@ private Q_SLOTS:
         const QString mnt = tmp.filePath(QStringLiteral("small"));
         QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("small")));
         QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                              QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mnt});
-        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mnt});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0)
             QSKIP("cannot mount a small tmpfs here");
         const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mnt}); });
         const QString src = tmp.filePath(QStringLiteral("big"));
@@ -225,7 +233,8 @@ private Q_SLOTS:
             TExtFileStream s(missing, fmOpenRead);
             QFAIL("no error raised");
         } catch (const EExtFileStreamError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Cannot open file \"%1\". %2").arg(missing, SysErrorMessage(ENOENT)));
             QCOMPARE(e.ErrorCode(), ENOENT);
         }
         const QString bad = tmp.filePath(QStringLiteral("no/such"));
@@ -268,7 +277,9 @@ private Q_SLOTS:
             CopyFileWithTime(tmp.filePath(QStringLiteral("missing")), tmp.filePath(QStringLiteral("out")));
             QFAIL("no error raised");
         } catch (const ECopyError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Datei nicht gefunden: \"%1\"").arg(tmp.filePath(QStringLiteral("missing"))));
+            QCOMPARE(
+                e.Message(),
+                QStringLiteral("Datei nicht gefunden: \"%1\"").arg(tmp.filePath(QStringLiteral("missing"))));
         }
     }
 

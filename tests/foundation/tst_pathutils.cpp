@@ -65,22 +65,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("combined");
         QTest::addColumn<QString>("made"); // MakeFileName with ext "ini"
         QTest::newRow("plain") << "/etc"
-                               << "app" << "/etc/app"
+                               << "app"
+                               << "/etc/app"
                                << "/etc/app.ini";
         QTest::newRow("trailing sep") << "/etc/"
-                                      << "a.cfg" << "/etc/a.cfg"
+                                      << "a.cfg"
+                                      << "/etc/a.cfg"
                                       << "/etc/a.cfg";
         QTest::newRow("absolute name") << "/etc"
-                                       << "/tmp/x" << "/etc//tmp/x"
+                                       << "/tmp/x"
+                                       << "/etc//tmp/x"
                                        << "/tmp/x.ini";
         QTest::newRow("volume form") << "/etc"
-                                     << ":Stick:/x" << "/etc/:Stick:/x"
+                                     << ":Stick:/x"
+                                     << "/etc/:Stick:/x"
                                      << ":Stick:/x.ini";
         QTest::newRow("no dir") << ""
-                                << "a" << "a"
+                                << "a"
+                                << "a"
                                 << "a.ini";
         QTest::newRow("no name") << "/etc"
-                                 << "" << "/etc"
+                                 << ""
+                                 << "/etc"
                                  << "/etc/.ini";
     }
     void joining()

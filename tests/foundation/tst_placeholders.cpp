@@ -98,17 +98,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("documents") << "%perspath%/Mail" << "/home/anna/Dokumente/Mail";
-        QTest::newRow("profile and desktop") << "%PROFILE%|%desktop%" << "/home/anna|/home/anna/Schreibtisch";
-        QTest::newRow("config") << "%apppath%|%appdata%" << "/home/anna/.config|/home/anna/.config";
-        QTest::newRow("local data") << "%localappdata%" << "/home/anna/.local/share";
-        QTest::newRow("program") << "%progpath%|%progfiles%" << "/usr/bin|/usr/lib";
-        QTest::newRow("names") << "%username%@%computername%" << "anna@box";
-        QTest::newRow("short names removed") << "a%user%b%computer%c" << "abc";
-        QTest::newRow("system folders") << "%programfiles%|%commonprogramfiles(x86)%|%programdata%|%userprofile%"
-                                        << "/usr/lib|/usr/share|/var/lib|/home/anna";
-        QTest::newRow("dates stay") << "%date%" << "%date%";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("documents") << "%perspath%/Mail"
+                                   << "/home/anna/Dokumente/Mail";
+        QTest::newRow("profile and desktop") << "%PROFILE%|%desktop%"
+                                             << "/home/anna|/home/anna/Schreibtisch";
+        QTest::newRow("config") << "%apppath%|%appdata%"
+                                << "/home/anna/.config|/home/anna/.config";
+        QTest::newRow("local data") << "%localappdata%"
+                                    << "/home/anna/.local/share";
+        QTest::newRow("program") << "%progpath%|%progfiles%"
+                                 << "/usr/bin|/usr/lib";
+        QTest::newRow("names") << "%username%@%computername%"
+                               << "anna@box";
+        QTest::newRow("short names removed") << "a%user%b%computer%c"
+                                             << "abc";
+        QTest::newRow("system folders")
+            << "%programfiles%|%commonprogramfiles(x86)%|%programdata%|%userprofile%"
+            << "/usr/lib|/usr/share|/var/lib|/home/anna";
+        QTest::newRow("dates stay") << "%date%"
+                                    << "%date%";
     }
     void path()
     {
@@ -125,7 +135,8 @@ private Q_SLOTS:
                          oldData = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard([&] {
             qputenv("HOME", oldHome);
-            oldConfig.isNull() ? (void)qunsetenv("XDG_CONFIG_HOME") : (void)qputenv("XDG_CONFIG_HOME", oldConfig);
+            oldConfig.isNull() ? (void)qunsetenv("XDG_CONFIG_HOME")
+                               : (void)qputenv("XDG_CONFIG_HOME", oldConfig);
             oldData.isNull() ? (void)qunsetenv("XDG_DATA_HOME") : (void)qputenv("XDG_DATA_HOME", oldData);
         });
         qputenv("HOME", home.path().toUtf8());
@@ -136,25 +147,33 @@ private Q_SLOTS:
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Öffentlich")));
         QFile dirs(home.path() + QStringLiteral("/.config/user-dirs.dirs"));
         QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_PUBLICSHARE_DIR=\"$HOME/\xc3\x96\x66\x66\x65ntlich\"\n");
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_PUBLICSHARE_DIR=\"$HOME/"
+                   "\xc3\x96\x66\x66\x65ntlich\"\n");
         dirs.close();
         const QString h = home.path();
-        QCOMPARE(ExpandPathPlaceholders(QStringLiteral("%perspath%|%appdata%|%localappdata%|%userprofile%|%public%")),
+        QCOMPARE(ExpandPathPlaceholders(
+                     QStringLiteral("%perspath%|%appdata%|%localappdata%|%userprofile%|%public%")),
                  QStringList({h + QStringLiteral("/Dokumente"), h + QStringLiteral("/.config"),
                               h + QStringLiteral("/data"), h, h + QStringLiteral("/Öffentlich")})
                      .join(QLatin1Char('|')));
-        QCOMPARE(ExpandPathPlaceholders(QStringLiteral("%progpath%")), QCoreApplication::applicationDirPath());
+        QCOMPARE(ExpandPathPlaceholders(QStringLiteral("%progpath%")),
+                 QCoreApplication::applicationDirPath());
     }
 
     void pathBefore_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("before");
-        QTest::newRow("date folder") << "/Backup/%date%/Mail" << "/Backup/";
-        QTest::newRow("no placeholder") << "/Backup/Mail" << "/Backup/Mail";
-        QTest::newRow("placeholder in a name") << "/Backup/Mail/x%v#3%.zip" << "/Backup/Mail/";
-        QTest::newRow("placeholder first") << "%perspath%/x" << "";
-        QTest::newRow("relative") << "b/%date%" << "b/";
+        QTest::newRow("date folder") << "/Backup/%date%/Mail"
+                                     << "/Backup/";
+        QTest::newRow("no placeholder") << "/Backup/Mail"
+                                        << "/Backup/Mail";
+        QTest::newRow("placeholder in a name") << "/Backup/Mail/x%v#3%.zip"
+                                               << "/Backup/Mail/";
+        QTest::newRow("placeholder first") << "%perspath%/x"
+                                           << "";
+        QTest::newRow("relative") << "b/%date%"
+                                  << "b/";
     }
     void pathBefore()
     {
@@ -180,13 +199,15 @@ private Q_SLOTS:
         FixedClockForTesting clock(QDateTime(QDate(2021, 1, 3), QTime(7, 8, 9)));
         for (const PlaceholderList *list : {&DatePlaceholders(), &TimePlaceholders()}) {
             for (const Placeholder &p : *list) {
-                const QString expanded = ExpandDatePlaceholders(AlternatingPlaceholder(p.nameText(), 5), 1, testValues());
+                const QString expanded =
+                    ExpandDatePlaceholders(AlternatingPlaceholder(p.nameText(), 5), 1, testValues());
                 QVERIFY2(!expanded.contains(QLatin1Char('%')), p.name);
             }
         }
         for (const PlaceholderList *list : {&PathPlaceholders(), &SystemPlaceholders()})
             for (const Placeholder &p : *list)
-                QVERIFY2(!ExpandPathPlaceholders(p.nameText(), testValues()).contains(QLatin1Char('%')), p.name);
+                QVERIFY2(!ExpandPathPlaceholders(p.nameText(), testValues()).contains(QLatin1Char('%')),
+                         p.name);
         QVERIFY(IsAlternatingPlaceholder(QStringLiteral("%d#?%")));
         QCOMPARE(AlternatingPlaceholder(QStringLiteral("%d#?%"), 14), QStringLiteral("%d#14%"));
     }
