@@ -1,9 +1,9 @@
 #include "filterdialog.h"
 
 #include "foundation/dialoglayer.h"
+#include "foundation/filestreamerror.h"
 #include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
-#include "foundation/writefilestreamerror.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -208,7 +208,7 @@ void TFilterDialog::saveHistoryFile()
         TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(m_historyFile, false);
         SaveHistory(ini, m_historySection);
         ini.Save();
-    } catch (const EWriteFileStreamError &e) {
+    } catch (const EFileStreamError &e) {
         qv::Dialogs()->message(qv::DialogLayer::Error, windowTitle(), e.Message(), qv::DialogLayer::Ok,
                                qv::DialogLayer::ResultOk);
     }
