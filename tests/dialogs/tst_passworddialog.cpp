@@ -1,8 +1,10 @@
 #include "common/fakedialoglayer.h"
 #include "dialogdriver.h"
 #include "dialogs/passworddialog.h"
+#include "foundation/translate.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,6 +93,24 @@ private Q_SLOTS:
             QCOMPARE(fake.asked.first().title, QStringLiteral("File encryption"));
             QCOMPARE(fake.asked.first().text, message);
         }
+    }
+
+    void germanTexts()
+    {
+        qv::SetTranslationLanguage(QStringLiteral("de"));
+        PasswordDialog::Options o;
+        o.confirm = true;
+        o.minLength = 6;
+        const QString mismatch =
+            PasswordDialog::check(o, QStringLiteral("abcdefg"), QStringLiteral("abcdefG"));
+        const QString tooShort = PasswordDialog::check(o, QStringLiteral("abc"), QStringLiteral("abc"));
+        PasswordDialog d;
+        d.setUp(o, QString());
+        const QString label = child<QLabel>(&d, QStringLiteral("lbPassword"))->text();
+        qv::SetTranslationLanguage(QStringLiteral("en"));
+        QCOMPARE(mismatch, QStringLiteral("Die Passwörter stimmen nicht überein!"));
+        QCOMPARE(tooShort, QStringLiteral("Das Passwort muss mindestens 6 Zeichen lang sein"));
+        QCOMPARE(label, QStringLiteral("Passwort eingeben:"));
     }
 
     void qualityBarFollowsTheText()
