@@ -11,6 +11,8 @@ packages=(
     # test peers and tools the tests drive
     gzip zip unzip p7zip-full pigz inotify-tools python3 python3-dbusmock dbus
     python3-aiosmtpd desktop-file-utils xauth xvfb poppler-utils
+    # fonts for offscreen rendering and printed pages
+    fonts-dejavu-core
 )
 
 missing=()
