@@ -1,6 +1,7 @@
 #include "common/fakedialoglayer.h"
 #include "dialogdriver.h"
 #include "dialogs/showtextdialog.h"
+#include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
 
 #include <QAction>
@@ -480,6 +481,21 @@ private Q_SLOTS:
         QTest::qWait(50);
         QDir().mkpath(dir);
         QVERIFY(d.grab().save(dir + QStringLiteral("/viewer.png")));
+    }
+
+    void speaksGerman()
+    {
+        qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+        qv::SetTranslationLanguage(QStringLiteral("de"));
+        TShowTextDialog d;
+        const bool opened = open(d, write(QStringLiteral("de.log"), sampleLog()));
+        d.goError(true);
+        const QString position = d.positionText();
+        const QString message = d.messageText();
+        qv::SetTranslationLanguage(QStringLiteral("en"));
+        QVERIFY(opened);
+        QCOMPARE(position, QStringLiteral(" Zeile: 9 von 9"));
+        QCOMPARE(message, QStringLiteral("Keine weiteren Fehler!"));
     }
 
     void convertsTheFileFilter()
