@@ -943,5 +943,5 @@ void TMainForm::bbShowLogClick()
                                                       QString(_("Watchdog logs (*.%1);;all (*)")).arg(QStringLiteral("log")));
     if (file.isEmpty())
         return;
-    LogViewer::Show(this, file, m_startup.progVersName);
+    LogViewer::Show(this, file, m_startup.progVersName, m_startup.suiteIni);
 }
