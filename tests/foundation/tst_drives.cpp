@@ -2,6 +2,7 @@
 #include "foundation/system/drives.h"
 #include "foundation/system/fakevolumesource.h"
 #include "foundation/system/linuxvolumesource.h"
+#include "foundation/translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -343,6 +344,22 @@ private Q_SLOTS:
         QCOMPARE(path, QStringLiteral("/media/anna/My Stick/Data"));
         QCOMPARE(FindDriveByLabel(QStringLiteral("card")), QStringLiteral("/media/card"));
         SetVolumes(previous);
+    }
+
+    void germanTexts()
+    {
+        qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+        SetTranslationLanguage(u"de"_s);
+        const QString removable = DriveTypeName(dtRemovable);
+        FakeVolumeSource fake;
+        qvtest::FakeDialogLayer dialogs;
+        QString path = u":Stick:/x"_s;
+        QString label;
+        ResolveVolumePath(path, label, true);
+        SetTranslationLanguage(u"en"_s);
+        QCOMPARE(removable, u"Wechseldatenträger"_s);
+        QCOMPARE(dialogs.asked.value(0).text,
+                 u"Laufwerk \"Stick\" nicht gefunden!\r\nBitte Medium einlegen!"_s);
     }
 
     void readsRealMountTable()
