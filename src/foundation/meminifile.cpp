@@ -182,7 +182,7 @@ void TMemIniFile::SetText(const QString &text)
             continue;
         if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             // A repeated name makes a second section; lookups only ever find the first.
-            m_sections.append({trimmed(line.mid(1, line.size() - 2)), {}});
+            m_sections.append(Section(trimmed(line.mid(1, line.size() - 2))));
             current = &m_sections.last();
             continue;
         }
@@ -250,15 +250,19 @@ int TMemIniFile::sectionIndex(const QString &name) const
     return -1;
 }
 
-int TMemIniFile::lineIndex(const QStringList &lines, const QString &ident)
+int TMemIniFile::lineIndex(const Section &section, const QString &ident)
 {
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(line).left(eq).compare(ident, Qt::CaseInsensitive) == 0)
-            return i;
+    if (!section.keysValid) {
+        section.keys.clear();
+        for (int i = section.lines.size() - 1; i >= 0; --i) {
+            const QString &line = section.lines.at(i);
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq >= 0)
+                section.keys.insert(line.left(eq).toCaseFolded(), i); // the first line wins
+        }
+        section.keysValid = true;
     }
-    return -1;
+    return section.keys.value(ident.toCaseFolded(), -1);
 }
 
 QString TMemIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
@@ -267,7 +271,7 @@ QString TMemIniFile::ReadString(const QString &Section, const QString &Ident, co
     if (s < 0)
         return Default;
     const QStringList &lines = m_sections.at(s).lines;
-    const int l = lineIndex(lines, Ident);
+    const int l = lineIndex(m_sections.at(s), Ident);
     if (l < 0)
         return Default;
     return lines.at(l).mid(lines.at(l).indexOf(QLatin1Char('=')) + 1);
@@ -275,21 +279,22 @@ QString TMemIniFile::ReadString(const QString &Section, const QString &Ident, co
 
 void TMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
-    const QString section = singleLine(Section);
+    const QString sectionName = singleLine(Section);
     const QString ident = singleLine(Ident);
-    int s = sectionIndex(section);
+    int s = sectionIndex(sectionName);
     if (s < 0) {
-        m_sections.append({section, {}});
+        m_sections.append(TMemIniFile::Section(sectionName));
         s = m_sections.size() - 1;
     }
-    QStringList &lines = m_sections[s].lines;
-    const int l = lineIndex(lines, ident);
+    TMemIniFile::Section &section = m_sections[s];
+    const int l = lineIndex(section, ident);
     if (l >= 0) {
         // Replaced in place; the key keeps the case it was first written in.
-        const QString name = lines.at(l).left(lines.at(l).indexOf(QLatin1Char('=')));
-        lines[l] = name + QLatin1Char('=') + singleLine(Value);
+        const QString name = section.lines.at(l).left(section.lines.at(l).indexOf(QLatin1Char('=')));
+        section.lines[l] = name + QLatin1Char('=') + singleLine(Value);
     } else {
-        lines.append(ident + QLatin1Char('=') + singleLine(Value));
+        section.keys.insert(ident.toCaseFolded(), section.lines.size());
+        section.lines.append(ident + QLatin1Char('=') + singleLine(Value));
     }
     m_modified = true;
 }
@@ -348,7 +353,7 @@ bool TMemIniFile::SectionExists(const QString &Section) const
 bool TMemIniFile::ValueExists(const QString &Section, const QString &Ident) const
 {
     const int s = sectionIndex(Section);
-    return s >= 0 && lineIndex(m_sections.at(s).lines, Ident) >= 0;
+    return s >= 0 && lineIndex(m_sections.at(s), Ident) >= 0;
 }
 
 QStringList TMemIniFile::ReadSections() const
@@ -384,10 +389,11 @@ void TMemIniFile::DeleteKey(const QString &Section, const QString &Ident)
     const int s = sectionIndex(Section);
     if (s < 0)
         return;
-    const int l = lineIndex(m_sections.at(s).lines, Ident);
+    const int l = lineIndex(m_sections.at(s), Ident);
     if (l < 0)
         return;
     m_sections[s].lines.removeAt(l);
+    m_sections[s].keysValid = false;
     m_modified = true;
 }
 
@@ -406,6 +412,7 @@ void TMemIniFile::EraseSectionValues(const QString &Section)
     if (s < 0)
         return;
     m_sections[s].lines.clear();
+    m_sections[s].keysValid = false;
     m_modified = true;
 }
 

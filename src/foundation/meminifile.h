@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,12 +69,18 @@ public:
 
 private:
     struct Section {
+        Section() = default;
+        explicit Section(const QString &sectionName) : name(sectionName) {}
         QString name;
         QStringList lines;
+        // Case-folded key -> index of its first line, built on demand: long numbered lists
+        // (Dir000, Dir001, ...) would otherwise make every write a scan of the section.
+        mutable QHash<QString, int> keys;
+        mutable bool keysValid = false;
     };
 
     int sectionIndex(const QString &name) const;
-    static int lineIndex(const QStringList &lines, const QString &ident);
+    static int lineIndex(const Section &section, const QString &ident);
     void load();
 
     QString m_fileName;

@@ -1,5 +1,7 @@
 // qvtool ini: reads and writes the suite's settings and task files.
 #include "command.h"
+#include "foundation/languagecodes.h"
+#include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
 #include "foundation/writefilestreamerror.h"
 
@@ -71,6 +73,8 @@ std::optional<bool> parseBool(const QString &text)
 
 int run(const QStringList &args)
 {
+    // Messages a user sees (such as a failed save) follow the system's language.
+    qv::SetTranslationLanguage(qv::SystemLanguageCode());
     if (args.isEmpty())
         return usage();
     const QString sub = args.at(0);

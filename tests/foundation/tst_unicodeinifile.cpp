@@ -244,6 +244,27 @@ private Q_SLOTS:
         QVERIFY(ini.ReadSections().isEmpty());
     }
 
+    void lookupsFollowDeletes()
+    {
+        TMemIniFile ini{QString()};
+        ini.SetText(QStringLiteral("[A]\nk=1\nx=2\nK=3\ny=4\n"));
+        QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("y"), QString()), QStringLiteral("4"));
+        ini.DeleteKey(QStringLiteral("A"), QStringLiteral("k"));
+        // The second line of the same key comes forward; later lines moved up.
+        QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("3"));
+        QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("y"), QString()), QStringLiteral("4"));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("5"));
+        ini.EraseSectionValues(QStringLiteral("A"));
+        QVERIFY(!ini.ValueExists(QStringLiteral("A"), QStringLiteral("x")));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("6"));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("7"));
+        QCOMPARE(dump(ini), QStringLiteral("[A]\nx=7\n"));
+        for (int i = 0; i < 3000; ++i)
+            ini.WriteInteger(QStringLiteral("A"), QStringLiteral("Dir%1").arg(i, 3, 10, QLatin1Char('0')), i);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("a"), QStringLiteral("dir2999"), -1), 2999);
+        QCOMPARE(ini.ReadSection(QStringLiteral("A")).size(), 3001);
+    }
+
     void savesUtf16WithHeaderFirst()
     {
         QTemporaryDir dir;

@@ -26,9 +26,26 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-qvtest::RunResult ini(const QStringList &args)
+// Runs `program` (default: the built qvtool) with a chosen system language.
+qvtest::RunResult ini(const QStringList &args, const QByteArray &lang = QByteArray("C.UTF-8"),
+                      const QString &program = qvtest::binPath(QStringLiteral("qvtool")))
 {
-    return qvtest::qvtool(QStringList{QStringLiteral("ini")} + args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QString::fromUtf8(lang));
+    env.insert(QStringLiteral("LANGUAGE"), QString());
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.remove(QStringLiteral("QV_LOCALE_DIR"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, QStringList{QStringLiteral("ini")} + args);
+    qvtest::RunResult r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
 }
 
 } // namespace
@@ -155,6 +172,37 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("set"), m_file, QStringLiteral("a")} << QByteArray("usage:");
         QTest::newRow("unknown") << QStringList{QStringLiteral("frobnicate"), m_file} << QByteArray("usage:");
     }
+    void messagesFollowSystemLanguage()
+    {
+        const QString noDir = m_dir.filePath(QStringLiteral("no/such/x.ini"));
+        const auto r =
+            ini({QStringLiteral("set"), noDir, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                QByteArray("de_DE.UTF-8"));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("Fehler beim Schreiben in \"" + noDir.toUtf8() + "\""), r.err.constData());
+    }
+
+    // An installed qvtool finds its catalogue and help pages under the install prefix.
+    void installedToolFindsCatalogue()
+    {
+        QTemporaryDir prefix;
+        QProcess install;
+        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(QV_BIN_DIR "/.."),
+                                                QStringLiteral("--prefix"), prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QCOMPARE(install.exitCode(), 0);
+        QVERIFY(QFileInfo(prefix.filePath(QStringLiteral("bin/qvtool"))).isExecutable());
+        QVERIFY(
+            QFileInfo::exists(prefix.filePath(QStringLiteral("share/locale/de/LC_MESSAGES/quorvane.mo"))));
+        QVERIFY(QFileInfo::exists(prefix.filePath(QStringLiteral("share/quorvane/help/qv-qbox.html"))));
+        const QString noDir = m_dir.filePath(QStringLiteral("no/such/x.ini"));
+        const auto r =
+            ini({QStringLiteral("set"), noDir, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                QByteArray("de_DE.UTF-8"), prefix.filePath(QStringLiteral("bin/qvtool")));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("Fehler beim Schreiben in"), r.err.constData());
+    }
+
     void errors()
     {
         QFETCH(QStringList, args);

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Dirsentry benchmarks, run by hand (never pass/fail):
+#  1. one backup pass of 10 000 pending small files (1-64 KiB), plain, against
+#     `rsync -a --files-from` over the same files (goal: ratio <= 1.0);
+#  2. the same pass as gz against `gzip -6` run over the same files;
+#  3. idle CPU of a monitoring Dirsentry over one minute (goal: under 0.1 % of a core).
+# The pending files are handed over through Dirsentry.ini, as a restart takes them up;
+# the pass time is from the start of the process to the last copied file.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin="${QV_BIN_DIR:-build/bin}"
+qvtool="$bin/qvtool"
+dirsentry="$bin/dirsentry"
+n="${FILES:-10000}"
+idle="${IDLE_SECONDS:-60}"
+work="$(mktemp -d)"
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Quorvane6" "$work/src"
+
+echo "Making $n files of 1-64 KiB ..."
+python3 - "$work/src" "$n" <<'PY'
+import os, random, sys
+root, n = sys.argv[1], int(sys.argv[2])
+random.seed(1)
+words = [b"alpha", b"beta", b"gamma", b"delta", b"backup", b"monitor", b"file", b"change"]
+for i in range(n):
+    d = os.path.join(root, "d%02d" % (i % 50))
+    os.makedirs(d, exist_ok=True)
+    size = random.randint(1024, 65536)
+    data = b" ".join(random.choice(words) for _ in range(size // 5))[:size]
+    open(os.path.join(d, "f%05d.txt" % i), "wb").write(data)
+PY
+(cd "$work/src" && find . -type f | sed 's|^\./||' | sort) > "$work/list"
+
+ini="$XDG_CONFIG_HOME/Quorvane6/Dirsentry.ini"
+task="$work/task.buj"
+write_settings() { # $1 destination, $2 compress (0/1)
+    rm -f "$ini" "$task"
+    "$qvtool" ini set "$task" Global Destination "$1" >/dev/null
+    "$qvtool" ini set "$task" Global Compress "$2" >/dev/null
+    "$qvtool" ini set "$task" Global CompressAsZip 0 >/dev/null
+    "$qvtool" ini set "$task" Global NoCompTypes "#" >/dev/null
+    "$qvtool" ini set "$task" Global DestMode 1 >/dev/null
+    "$qvtool" ini set "$task" Global DirCount 1 >/dev/null
+    "$qvtool" ini set "$task" Dir000 Source "$work/src" >/dev/null
+    "$qvtool" ini set "$task" Dir000 BackupMode 1 >/dev/null
+    python3 - "$ini" "$task" "$work/src" "$work/list" <<'PY'
+import sys
+ini, task, src, lst = sys.argv[1:5]
+files = [l.strip() for l in open(lst) if l.strip()]
+lines = ["[Config]", "Interval=1", "WriteLog=0", "Count=1", "", "[Monitor00]",
+         "BackupTask=" + task, "Directory=" + src, "RetainBak=0", "Enabled=1",
+         "Count=%d" % len(files)]
+lines += ["File%03d=%s" % (i, f) for i, f in enumerate(files)]
+open(ini, "wb").write(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+PY
+}
+
+run_pass() { # $1 destination; prints seconds
+    local start end count
+    start=$(date +%s.%N)
+    "$dirsentry" /force /hide > "$work/out" 2>&1 &
+    pid=$!
+    while true; do
+        count=$(grep -c ' => ' "$work/out" || true)
+        [ "$count" -ge "$n" ] && break
+        sleep 0.05
+    done
+    end=$(date +%s.%N)
+    kill "$pid"; wait "$pid" || true; pid=
+    echo "$end - $start" | bc -l
+}
+
+write_settings "$work/dest-plain" 0
+t_ours=$(run_pass "$work/dest-plain")
+start=$(date +%s.%N)
+rsync -a --files-from="$work/list" "$work/src" "$work/dest-rsync"
+t_rsync=$(echo "$(date +%s.%N) - $start" | bc -l)
+printf 'plain pass: dirsentry %.2f s, rsync -a --files-from %.2f s, ratio %.2f\n' \
+    "$t_ours" "$t_rsync" "$(echo "$t_ours / $t_rsync" | bc -l)"
+
+write_settings "$work/dest-gz" 1
+t_gz=$(run_pass "$work/dest-gz")
+mkdir -p "$work/dest-gzip"
+start=$(date +%s.%N)
+(cd "$work/src" && while read -r f; do mkdir -p "$work/dest-gzip/$(dirname "$f")"; gzip -6 -c "$f" > "$work/dest-gzip/$f.gz"; done < "$work/list")
+t_gzip=$(echo "$(date +%s.%N) - $start" | bc -l)
+printf 'gz pass: dirsentry %.2f s, gzip -6 %.2f s, ratio %.2f\n' \
+    "$t_gz" "$t_gzip" "$(echo "$t_gz / $t_gzip" | bc -l)"
+
+# Idle: monitoring with nothing to do, periodic passes every second.
+write_settings "$work/dest-idle" 0
+python3 - "$ini" <<'PY'
+import sys
+p = sys.argv[1]
+t = open(p, "rb").read()[2:].decode("utf-16-le").split("\r\n")
+t = [l for l in t if not l.startswith("File")]
+t = [("Count=0" if l.startswith("Count=") and i > 4 else l) for i, l in enumerate(t)]
+open(p, "wb").write(b"\xff\xfe" + "\r\n".join(t).encode("utf-16-le"))
+PY
+"$dirsentry" /force /hide > "$work/out" 2>&1 &
+pid=$!
+sleep 3
+hz=$(getconf CLK_TCK)
+t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+sleep "$idle"
+t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+printf 'idle CPU over %d s: %.3f %% of a core\n' "$idle" "$(echo "($t1 - $t0) / $hz / $idle * 100" | bc -l)"

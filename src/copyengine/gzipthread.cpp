@@ -1,0 +1,374 @@
+#include "gzipthread.h"
+
+#include "encryption.h"
+#include "fileerrors.h"
+#include "fileprops.h"
+#include "filestreamfd.h"
+#include "foundation/translate.h"
+#include "memorystream.h"
+#include "writefilestreamerror.h"
+#include "zipformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using CopyEngine::EWriteFileStreamError;
+
+namespace {
+
+int zlibLevel(TZCompressionLevel level)
+{
+    switch (level) {
+    case zcNone: return 0;
+    case zcFastest: return 1;
+    case zcMax: return 9;
+    default: return Z_DEFAULT_COMPRESSION;
+    }
+}
+
+// An unnamed temporary file for large intermediate data: it disappears with its descriptor,
+// also when the program dies, and two workers can never collide on its name.
+class TTempFileStream : public TFdStream {
+public:
+    int Create(const QString &dir)
+    {
+        m_fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return 0;
+        QByteArray name = QFile::encodeName(dir + QStringLiteral("encrypt-XXXXXX.tmp"));
+        m_fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+        if (m_fd < 0)
+            return errno;
+        ::unlink(name.constData());
+        return 0;
+    }
+};
+
+} // namespace
+
+TGZipThread::TGZipThread(const QString &ASourceName, const QString &ADestName, TEncryption *AEncryption,
+                         bool ASuspend, int ABufSize, QThread::Priority APriority)
+    : TCopyThread(ASourceName, ADestName, true, ABufSize, APriority)
+{
+    initGz(AEncryption);
+    if (AEncryption)
+        AEncryption->SetEvent(&FEvent);
+    FName = QFileInfo(ASourceName).fileName();
+    if (!ASuspend)
+        Start();
+}
+
+TGZipThread::TGZipThread(const TFileData &ASource, const QString &ADestName, TEncryption *AEncryption,
+                         bool ASuspend, QThread::Priority APriority)
+    : TCopyThread(ASource, ADestName, true, APriority)
+{
+    initGz(AEncryption);
+    FName = ASource.FileName;
+    if (!ASuspend)
+        Start();
+}
+
+void TGZipThread::initGz(TEncryption *encryption)
+{
+    FCompress = true;
+    FErrFlag = CopyError::GZip;
+    FCrypting = encryption;
+    m_outBuffer.resize(FBuffer.size());
+}
+
+TGZipThread::~TGZipThread()
+{
+    StopWorker();
+}
+
+void TGZipThread::SetCompressionLevel(TZCompressionLevel level)
+{
+    FCompLevel = level;
+    m_deflateLevel = zlibLevel(level);
+}
+
+void TGZipThread::Execute()
+{
+    if (FVerify)
+        SetNoWriteCache(true);
+    int rc = GzCompress();
+    if (rc == 0 && FVerify)
+        rc = GzVerify();
+    Finish(rc);
+}
+
+bool TGZipThread::writeBytes(TStream *dest, const QByteArray &bytes, int *rc)
+{
+    try {
+        dest->Write(bytes.constData(), bytes.size());
+    } catch (const EWriteFileStreamError &e) {
+        FSysErrMsg = e.Message;
+        *rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
+        return false;
+    }
+    return true;
+}
+
+int TGZipThread::CompressData(TStream *dest, bool speedLimit)
+{
+    z_stream z{};
+    if (deflateInit2(&z, m_deflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        FSysErrMsg = SysErrorText(ENOMEM);
+        return CopyError::WriteFailed;
+    }
+    const qint64 startPos = dest->Position();
+    int rc = 0;
+    qint64 remaining = SrcSize;
+    bool last = false;
+    while (rc == 0 && !last) {
+        FEvent.Wait();
+        const qint64 want = qMin<qint64>(FBufSize, remaining);
+        qint64 n = 0;
+        rc = FillBuffer(sSource.get(), want, &n);
+        if (rc != 0)
+            break;
+        if (n < want) {
+            FSysErrMsg = _("The source ended before its size was reached");
+            rc = CopyError::ReadFailed;
+            break;
+        }
+        remaining -= n;
+        last = remaining == 0;
+        UTotal += n;
+        DoProgress(acCompress, UTotal, speedLimit);
+        FCrc = quint32(crc32_z(FCrc, reinterpret_cast<const Bytef *>(FBuffer.constData()), size_t(n)));
+        z.next_in = reinterpret_cast<Bytef *>(FBuffer.data());
+        z.avail_in = uInt(n);
+        int zrc = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(m_outBuffer.data());
+            z.avail_out = uInt(m_outBuffer.size());
+            zrc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const qint64 produced = m_outBuffer.size() - z.avail_out;
+            if (produced > 0) {
+                try {
+                    dest->Write(m_outBuffer.constData(), produced);
+                } catch (const EWriteFileStreamError &e) {
+                    FSysErrMsg = e.Message;
+                    rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
+                    break;
+                }
+            }
+        } while (z.avail_out == 0 || (last && zrc == Z_OK));
+        if (UserBreak() && rc == 0)
+            rc = CopyError::UserBreak;
+    }
+    deflateEnd(&z);
+    if (rc == 0 && SrcSize > 0 && dest->Position() == startPos)
+        rc = CopyError::DiskFull;
+    return rc;
+}
+
+int TGZipThread::InflateData(TStream *source, TStream *dest, qint64 length, bool speedLimit)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK)
+        return CopyError::ReadFailed;
+    // The input goes through the second half of the work buffers.
+    QByteArray in(qsizetype(qMin<quint32>(FBufSize, 0x40000)), '\0');
+    qint64 remaining = length;
+    qint64 count = 0;
+    int rc = 0;
+    int zrc = Z_OK;
+    while (rc == 0 && zrc != Z_STREAM_END) {
+        FEvent.Wait();
+        if (z.avail_in == 0) {
+            const qint64 want = qMin<qint64>(in.size(), remaining);
+            if (want == 0) {
+                FSysErrMsg = _("The compressed data end too early");
+                rc = CopyError::VerifyFailed;
+                break;
+            }
+            const qint64 n = source->Read(in.data(), want);
+            if (n <= 0) {
+                FSysErrMsg = SysErrorText(n < 0 ? source->LastError() : EIO);
+                rc = CopyError::ReadFailed;
+                break;
+            }
+            remaining -= n;
+            z.next_in = reinterpret_cast<Bytef *>(in.data());
+            z.avail_in = uInt(n);
+        }
+        z.next_out = reinterpret_cast<Bytef *>(FBuffer.data());
+        z.avail_out = uInt(FBuffer.size());
+        zrc = inflate(&z, Z_NO_FLUSH);
+        if (zrc != Z_OK && zrc != Z_STREAM_END && zrc != Z_BUF_ERROR) {
+            FSysErrMsg = _("The compressed data are damaged");
+            rc = CopyError::VerifyFailed;
+            break;
+        }
+        const qint64 n = FBuffer.size() - z.avail_out;
+        FCrc = quint32(crc32_z(FCrc, reinterpret_cast<const Bytef *>(FBuffer.constData()), size_t(n)));
+        count += n;
+        if (n > 0)
+            DoProgress(acUnCompress, count, speedLimit);
+        if (dest && n > 0) {
+            try {
+                dest->Write(FBuffer.constData(), n);
+            } catch (const EWriteFileStreamError &e) {
+                FSysErrMsg = e.Message;
+                rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
+                break;
+            }
+        }
+        UTotal += n;
+        if (UserBreak())
+            rc = CopyError::UserBreak;
+    }
+    inflateEnd(&z);
+    return rc;
+}
+
+int TGZipThread::EncryptErrorCode(TOpResult result)
+{
+    if (result == orUserBreak)
+        return CopyError::UserBreak;
+    if (result == orOk)
+        return 0;
+    if (FCrypting->LastWriteError() != 0) {
+        FSysErrMsg = SysErrorText(FCrypting->LastWriteError());
+        return WriteErrorCode(FCrypting->LastWriteError(), CopyError::EncryptFailed);
+    }
+    return CopyError::EncryptFailed;
+}
+
+int TGZipThread::CompressAndEncrypt(bool compress)
+{
+    if (!compress) {
+        UTotal = SrcSize;
+        DoProgress(acEncrypt, -SrcSize, false);
+        return EncryptErrorCode(FCrypting->EncryptStreamEx(sSource.get(), sDest.get(), true,
+                                                           [this] { return UserBreak(); }));
+    }
+    std::unique_ptr<TStream> intermediate;
+    if (SrcSize > kInMemoryLimit) {
+        auto tmp = std::make_unique<TTempFileStream>();
+        if (const int err = tmp->Create(fTmpDir)) {
+            FSysErrMsg = SysErrorText(err);
+            return CopyError::CreateFailed;
+        }
+        intermediate = std::move(tmp);
+    } else {
+        intermediate = std::make_unique<TMemoryStream>();
+    }
+    DoProgress(acCompress, -SrcSize, false);
+    int rc = CompressData(intermediate.get(), false);
+    if (rc == 0 && UTotal != SrcSize) {
+        FSysErrMsg = _("The source ended before its size was reached");
+        rc = CopyError::ReadFailed;
+    }
+    if (rc != 0)
+        return rc;
+    const qint64 size = intermediate->Position();
+    DoProgress(acEncrypt, -size, false);
+    intermediate->Seek(0);
+    return EncryptErrorCode(FCrypting->EncryptStreamEx(intermediate.get(), sDest.get(), true,
+                                                       [this] { return UserBreak(); }));
+}
+
+int TGZipThread::GzCompress()
+{
+    int rc = OpenStreams();
+    if (rc != 0) {
+        ReleaseStreams(true);
+        return rc;
+    }
+    const int keyMode = FCrypting ? FCrypting->KeyMode() : -1;
+    bool utf8 = false;
+    const QByteArray name = GzNameBytes(FName, &utf8);
+    QByteArray h;
+    h.append(char(0x1F)).append(char(0x8B)).append(char(8));
+    h.append(char(0x04 | (name.isEmpty() ? 0 : 0x08) | (keyMode >= 0 ? 0x20 : 0)));
+    PutLE32(h, quint32(FileTimeToUnixTime(SourceFileData.TimeStamps.LastWriteTime)));
+    h.append(char(0)).append(char(utf8 ? 11 : 0));
+    PutLE16(h, keyMode >= 0 ? 26 : 20);
+    PutLE16(h, 1);
+    PutLE16(h, 16);
+    PutLE64(h, 0);
+    PutLE64(h, 0);
+    if (keyMode >= 0) {
+        PutLE16(h, kGzKeyModeId);
+        PutLE16(h, 2);
+        PutLE16(h, quint32(keyMode));
+    }
+    if (!name.isEmpty())
+        h.append(name).append('\0');
+    if (!writeBytes(sDest.get(), h, &rc)) {
+        ReleaseStreams(true);
+        return rc;
+    }
+    const qint64 dataStart = sDest->Position();
+    if (FCrypting) {
+        rc = CompressAndEncrypt(true);
+    } else {
+        DoProgress(acCompress, -SrcSize, false);
+        rc = CompressData(sDest.get(), true);
+        if (rc == 0 && UTotal != SrcSize) {
+            FSysErrMsg = _("The source ended before its size was reached");
+            rc = CopyError::ReadFailed;
+        }
+    }
+    if (rc == 0) {
+        CTotal = sDest->Position() - dataStart;
+        QByteArray trailer;
+        PutLE32(trailer, FCrypting ? 0 : FCrc);
+        PutLE32(trailer, quint32(UTotal));
+        QByteArray sizes;
+        PutLE64(sizes, quint64(CTotal));
+        PutLE64(sizes, quint64(UTotal));
+        if (writeBytes(sDest.get(), trailer, &rc) && sDest->Seek(16))
+            writeBytes(sDest.get(), sizes, &rc);
+    }
+    if (rc != 0) {
+        ReleaseStreams(true);
+        return rc;
+    }
+    return CompleteDest(FCopyStorage, FCopyAltStreams, FCopyAcl);
+}
+
+int TGZipThread::GzVerify()
+{
+    TFdStream dest;
+    int rc = OpenForVerify(&dest);
+    if (rc != 0)
+        return rc;
+    dest.DropCache();
+    const quint32 kept = FCrc;
+    TGzHeaderInfo info;
+    rc = ReadGzHeader(&dest, info);
+    if (rc != 0)
+        return rc;
+    FCrc = 0;
+    UTotal = 0;
+    if (info.KeyMode < 0) {
+        DoProgress(acVerify, -info.USize, false);
+        rc = InflateData(&dest, nullptr, dest.Size() - info.DataStart - 8, true);
+        if (rc == 0 && (FCrc != kept || quint32(UTotal) != quint32(info.USize))) {
+            FSysErrMsg = _("The copy differs from the source");
+            rc = CopyError::VerifyFailed;
+        }
+    } else {
+        if (!FCrypting) {
+            FSysErrMsg = _("The copy is encrypted and no password was given");
+            return CopyError::VerifyFailed;
+        }
+        DoProgress(acVerify, -info.CSize, false);
+        if (info.KeyMode >= 1 && info.KeyMode <= 3)
+            FCrypting->SetKeyMode(info.KeyMode);
+        const TOpResult r = FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
+        rc = r == orOk ? 0 : r == orUserBreak ? int(CopyError::UserBreak) : int(CopyError::VerifyFailed);
+        FCrc = kept;
+    }
+    return rc;
+}

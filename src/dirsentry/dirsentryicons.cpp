@@ -1,0 +1,46 @@
+#include "dirsentryicons.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+QPixmap DirsentryIcons::render(const QString &resource, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(resource);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+QIcon DirsentryIcons::TrayIcon(TTaskBarStatus status)
+{
+    QString name = QStringLiteral(":/dirsentry/icons/micoff.svg");
+    if (status == tbsWait)
+        name = QStringLiteral(":/dirsentry/icons/micwait.svg");
+    else if (status == tbsRun)
+        name = QStringLiteral(":/dirsentry/icons/micrun.svg");
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(render(name, size));
+    return icon;
+}
+
+QPixmap DirsentryIcons::ListPixmap(ListImage image, int size)
+{
+    switch (image) {
+    case ImgBackup:
+        return render(QStringLiteral(":/dirsentry/icons/listbackup.svg"), size);
+    case ImgWatch:
+        return render(QStringLiteral(":/dirsentry/icons/listwatch.svg"), size);
+    case ImgInvalid:
+    default:
+        return render(QStringLiteral(":/dirsentry/icons/listinvalid.svg"), size);
+    }
+}
+
+QPixmap DirsentryIcons::Logo(int size)
+{
+    return render(QStringLiteral(":/dirsentry/icons/qvlogo.svg"), size);
+}

@@ -1,0 +1,438 @@
+#include "dirsentrymonitor.h"
+
+#include "destinationlayout.h"
+#include "dirsentrysettings.h"
+#include "foundation/clock.h"
+#include "foundation/translate.h"
+#include "statustexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+
+DirsentryMonitor::DirsentryMonitor(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    if (!m_services.now)
+        m_services.now = [] { return qv::Now(); };
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &DirsentryMonitor::Tick);
+}
+
+DirsentryMonitor::~DirsentryMonitor()
+{
+    m_timer.stop();
+    for (auto &e : m_entries) {
+        if (e->DirWatch)
+            e->DirWatch->Stop();
+    }
+    // Workers finish their current pass; their files are already out of the pending lists.
+    WaitForWorkers();
+    m_log.Close();
+}
+
+void DirsentryMonitor::SetTaskReader(const TaskReader &reader)
+{
+    m_reader = reader;
+    m_reader.SetLog([this](const QString &line) { AddLog(line); });
+}
+
+void DirsentryMonitor::LoadSettings(const DirsentryConfig &defaults)
+{
+    DirsentrySettings::Load(m_iniName, defaults, &m_config, &m_entries);
+    m_fileCount = 0;
+    for (const auto &e : m_entries)
+        m_fileCount += e->FileList.Count();
+    Q_EMIT ListChanged();
+}
+
+bool DirsentryMonitor::SaveSettings(QString *error)
+{
+    Q_EMIT AboutToSave();
+    QString message;
+    if (DirsentrySettings::Save(m_iniName, m_config, m_entries, &message))
+        return true;
+    if (error)
+        *error = message;
+    Q_EMIT SaveFailed(message);
+    return false;
+}
+
+TMonTask *DirsentryMonitor::Entry(int number) const
+{
+    if (number <= 0 || number > int(m_entries.size()))
+        return nullptr;
+    return m_entries.at(number - 1).get();
+}
+
+int DirsentryMonitor::entryNumber(const TMonTask *entry) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].get() == entry)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+QString DirsentryMonitor::NowText() const
+{
+    return StatusTexts::DateTime(m_services.now());
+}
+
+void DirsentryMonitor::AddLog(const QString &text)
+{
+    if (m_log.IsOpen() && !m_log.Write(text)) {
+        // The file is closed now; the pass goes on and the view still gets every line.
+        Q_EMIT LogLine(QStringLiteral("  *** ") + QString(_("Log file could not be written: %1")).arg(m_log.LastError()));
+    }
+    Q_EMIT LogLine(text);
+}
+
+void DirsentryMonitor::CheckEntries()
+{
+    for (auto &e : m_entries) {
+        if (!QFileInfo(e->BuTask).isFile()) {
+            AddLog(_("Task not found") + QStringLiteral(": ") + e->BuTask);
+            e->MonStatus = mtInvalid;
+            continue;
+        }
+        if (!QFileInfo(e->Dir).isDir()) {
+            AddLog(QString(_("Directory \"%1\" not found!")).arg(e->Dir));
+            e->MonStatus = mtInvalid;
+            continue;
+        }
+        if (m_reader.CheckTask(e->BuTask) != TaskReader::Usable)
+            e->MonStatus = mtInvalid;
+        m_reader.ReadTaskSettings(*e);
+        if (e->MonStatus == mtInvalid)
+            AddLog(TaskReader::InvalidSettingsText(e->BuTask));
+    }
+    Q_EMIT ListChanged();
+}
+
+bool DirsentryMonitor::StartMonitoring(QString *error)
+{
+    if (m_monitoring)
+        return true;
+    bool any = false;
+    for (auto &e : m_entries) {
+        if (e->MonStatus != mtEnabled)
+            continue;
+        if (m_reader.CheckTask(e->BuTask) != TaskReader::Usable) {
+            e->MonStatus = mtInvalid;
+            AddLog(TaskReader::InvalidSettingsText(e->BuTask));
+        } else {
+            e->MonStatus = m_reader.ReadTaskSettings(*e) == 0 ? e->MonStatus : mtInvalid;
+        }
+        any = any || e->MonStatus == mtEnabled;
+    }
+    Q_EMIT ListChanged();
+    if (!any) {
+        if (error)
+            *error = _("Please specify at least one directory to be monitored!");
+        return false;
+    }
+    m_fileCount = 0;
+    m_buInterval = m_config.interval > 0 ? m_config.interval : -1;
+    m_timeCount = m_buInterval;
+    m_lastPassStart = m_services.now();
+    m_watchersStarted = 0;
+    m_watchersReady = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        TMonTask &e = *m_entries[i];
+        if (e.MonStatus != mtEnabled || !QFileInfo(e.Dir).isDir())
+            continue;
+        m_fileCount += e.FileList.Count();
+        auto watch = m_services.watchers();
+        const int id = int(i) + 1;
+        connect(watch.get(), &ChangeSource::Notify, this,
+                [this, id](int action, const QString &name) { DirWatchNotify(id, action, name); });
+        connect(watch.get(), &ChangeSource::Error, this, [this, id](int code, const QString &message) {
+            AddLog(QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id)
+                   + QStringLiteral(": ") + message);
+            if (code == ChangeSource::OverflowError)
+                Rescan(id);
+        });
+        connect(watch.get(), &ChangeSource::Ready, this, [this] {
+            if (++m_watchersReady == m_watchersStarted)
+                Q_EMIT WatchersReady(m_watchersStarted);
+        });
+        ++m_watchersStarted;
+        QString message;
+        if (!watch->Start(e.Dir, &message)) {
+            // Undo what was started so that the state stays "off".
+            for (auto &other : m_entries) {
+                if (other->DirWatch)
+                    other->DirWatch->Stop();
+                other->DirWatch.reset();
+            }
+            if (error)
+                *error = message;
+            Q_EMIT ListChanged();
+            return false;
+        }
+        e.DirWatch = std::move(watch);
+    }
+    m_monitoring = true;
+    m_timer.start();
+    setTbStatus(m_fileCount > 0 ? tbsRun : tbsWait);
+    Q_EMIT MonitoringChanged(true);
+    Q_EMIT ListChanged();
+    return true;
+}
+
+void DirsentryMonitor::StopMonitoring()
+{
+    for (auto &e : m_entries) {
+        if (e->DirWatch)
+            e->DirWatch->Stop();
+    }
+    // A worker of an earlier pass finishes first, so that its files are not queued twice
+    // and the last pass can take every entry.
+    WaitForWorkers();
+    if (m_fileCount > 0)
+        StartBackup(true);
+    for (auto &e : m_entries)
+        e->DirWatch.reset();
+    m_timer.stop();
+    const bool was = m_monitoring;
+    m_monitoring = false;
+    m_instantBackup = false;
+    setTbStatus(tbsOff);
+    if (was)
+        Q_EMIT MonitoringChanged(false);
+    Q_EMIT ListChanged();
+}
+
+void DirsentryMonitor::DirWatchNotify(int id, int action, const QString &fileName)
+{
+    TMonTask *e = Entry(id);
+    if (!e || fileName.isEmpty())
+        return;
+    if (QFileInfo(QDir(e->Dir).filePath(fileName)).isDir())
+        return;
+    if (action == ChangeSource::Removed || action == ChangeSource::RenamedOld) {
+        if (e->FileList.Remove(fileName))
+            --m_fileCount;
+        return;
+    }
+    if (e->FileList.Contains(fileName))
+        return;
+    if (e->MonFilter.Passes(fileName) && e->FileList.Add(fileName))
+        ++m_fileCount;
+}
+
+void DirsentryMonitor::Rescan(int id)
+{
+    TMonTask *e = Entry(id);
+    if (!e || !QFileInfo(e->Dir).isDir())
+        return;
+    // File times can be coarser than the clock; a little slack keeps edge cases queued.
+    const QDateTime since = m_lastPassStart.isValid() ? m_lastPassStart.addSecs(-2) : QDateTime();
+    const QDir base(e->Dir);
+    int queued = 0;
+    QDirIterator it(e->Dir, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (since.isValid() && info.lastModified() < since && info.metadataChangeTime() < since)
+            continue;
+        const QString rel = base.relativeFilePath(info.filePath());
+        if (!e->FileList.Contains(rel) && e->MonFilter.Passes(rel) && e->FileList.Add(rel)) {
+            ++m_fileCount;
+            ++queued;
+        }
+    }
+    AddLog(QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id)
+           + QStringLiteral(": ")
+           + QString(_("Changes were lost; the directory was scanned again and %1 file(s) queued.")).arg(queued));
+}
+
+void DirsentryMonitor::Tick()
+{
+    const TTaskBarStatus before = m_tbStatus;
+    const TTaskBarStatus s = m_fileCount != 0 ? tbsRun : tbsWait;
+    if (m_timeCount > 0)
+        --m_timeCount;
+    freeFinishedWorkers(true);
+    if (m_log.IsOpen() && !WorkersRunning())
+        m_log.Close();
+    if (m_timeCount == 0) {
+        m_timeCount = m_buInterval;
+        StartBackup(false);
+        m_instantBackup = false;
+        CheckErrors(3);
+    } else if (m_instantBackup) {
+        StartBackup(false);
+        m_instantBackup = false;
+        CheckErrors(0);
+    }
+    m_tbStatus = s;
+    if (m_tbStatus != before)
+        Q_EMIT TaskBarStatusChanged(m_tbStatus);
+    Q_EMIT Ticked();
+    Q_EMIT ListChanged();
+}
+
+void DirsentryMonitor::StartBackup(bool wait)
+{
+    freeFinishedWorkers(false);
+    bool pending = false;
+    for (const auto &e : m_entries)
+        pending = pending || (e->MonStatus == mtEnabled && !e->FileList.IsEmpty());
+    if (pending) {
+        if (m_config.writeLog && !m_log.IsOpen() && !m_log.Open(m_services.now().date()))
+            Q_EMIT LogLine(QStringLiteral("  *** ") + QString(_("Log file could not be opened: %1")).arg(m_log.LastError()));
+        m_lastPassStart = m_services.now();
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            TMonTask *e = m_entries[i].get();
+            const int n = int(i) + 1;
+            if (e->MonStatus != mtEnabled || e->FileList.IsEmpty())
+                continue;
+            // The worker of the previous pass is still busy: the files wait for the next pass.
+            if (e->BuThread)
+                continue;
+            QString dest = e->DestDir;
+            QString label;
+            const int resolved = m_services.probe->ResolveVolume(&dest, &label);
+            const bool available = resolved != 2 && !dest.isEmpty() && m_services.probe->Available(dest);
+            if (!available) {
+                QString shown = label;
+                if (shown.isEmpty())
+                    shown = DestinationLayout::DrivePart(dest);
+                if (shown.isEmpty())
+                    shown = dest; // Linux paths have no drive part; name the place itself
+                AddLog(QStringLiteral(" *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(n)
+                       + QStringLiteral(": ") + QString(_("Drive \"%1\" not ready!")).arg(shown));
+                ++e->ErrCount;
+                continue;
+            }
+            TBackupThread::Job job;
+            job.id = n;
+            job.dest = dest;
+            job.base = e->Dir;
+            job.drv = e->DrvId;
+            job.noComp = e->NoCompCommaText;
+            job.files = e->FileList.Items();
+            job.compress = e->Compress;
+            job.retain = e->RetainBak;
+            auto worker = std::make_unique<TBackupThread>(std::move(job), m_services.copier,
+                                                          [this] { return NowText(); });
+            connect(worker.get(), &TBackupThread::Report, this, &DirsentryMonitor::AddLog);
+            connect(worker.get(), &QThread::finished, this, [this, e] { onWorkerFinished(e); });
+            m_fileCount -= e->FileList.Count();
+            e->FileList.Clear();
+            e->ErrCount = 0;
+            e->BuDone = false;
+            e->BuThread = std::move(worker);
+            e->BuThread->start();
+        }
+        Q_EMIT ListChanged();
+    }
+    if (wait) {
+        WaitForWorkers();
+        m_log.Close();
+    }
+    SaveSettings();
+}
+
+void DirsentryMonitor::onWorkerFinished(TMonTask *entry)
+{
+    // The entry may have been removed meanwhile; only known entries are touched.
+    if (entryNumber(entry) == 0 || !entry->BuThread)
+        return;
+    for (const QString &file : entry->BuThread->FailedFiles()) {
+        if (entry->FileList.Add(file))
+            ++m_fileCount;
+    }
+    entry->BuDone = true;
+    Q_EMIT ListChanged();
+}
+
+bool DirsentryMonitor::WorkersRunning() const
+{
+    for (const auto &e : m_entries) {
+        if (e->BuThread && !e->BuDone)
+            return true;
+    }
+    return false;
+}
+
+void DirsentryMonitor::WaitForWorkers()
+{
+    while (WorkersRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
+    freeFinishedWorkers(false);
+}
+
+void DirsentryMonitor::freeFinishedWorkers(bool enabledOnly)
+{
+    for (auto &e : m_entries) {
+        if (enabledOnly && e->MonStatus != mtEnabled)
+            continue;
+        if (e->BuThread && e->BuDone) {
+            e->BuThread->wait();
+            e->BuThread.reset();
+            e->BuDone = false;
+        }
+    }
+}
+
+void DirsentryMonitor::CheckErrors(int threshold)
+{
+    const TMonTask *worst = nullptr;
+    int number = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TMonTask *e = m_entries[i].get();
+        if (e->MonStatus == mtEnabled && (!worst || e->ErrCount > worst->ErrCount)) {
+            worst = e;
+            number = int(i) + 1;
+        }
+    }
+    if (!worst || threshold >= worst->ErrCount)
+        return;
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QString(_("Backup destination \"%1\" not available!")).arg(worst->DestDir) + crlf
+                   + QString(_("Monitored directory \"%1\"")).arg(StatusTexts::EntryNumber(number) + QStringLiteral(": ") + worst->Dir)
+                   + crlf;
+    if (threshold > 0)
+        text += QString(_("This was the case with the last %1 backups.")).arg(worst->ErrCount) + crlf;
+    text += _("Please check that the backup medium is connected correctly!");
+    Q_EMIT Warning(_("File change monitoring with direct backup"), text);
+}
+
+void DirsentryMonitor::setTbStatus(TTaskBarStatus status)
+{
+    if (m_tbStatus == status)
+        return;
+    m_tbStatus = status;
+    Q_EMIT TaskBarStatusChanged(status);
+}
+
+QString DirsentryMonitor::CountdownText() const
+{
+    return StatusTexts::Countdown(m_timeCount, Periodic());
+}
+
+QString DirsentryMonitor::FileCountText() const
+{
+    return StatusTexts::FileCount(m_fileCount);
+}
+
+QStringList DirsentryMonitor::PendingFilesText() const
+{
+    QStringList lines;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TMonTask &e = *m_entries[i];
+        if (e.MonStatus != mtEnabled)
+            continue;
+        for (const QString &f : e.FileList.Items())
+            lines.append(StatusTexts::EntryNumber(int(i) + 1) + QStringLiteral(": ") + f);
+    }
+    if (lines.isEmpty())
+        lines.append(_("No files"));
+    return lines;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dirsentryconfig.h"
+#include "montask.h"
+
+#include <memory>
+#include <vector>
+
+// Reads and writes Dirsentry.ini: the window's configuration and the monitor list
+// with each entry's pending files.
+class DirsentrySettings {
+public:
+    using EntryList = std::vector<std::unique_ptr<TMonTask>>;
+
+    // Reads the file; entries whose task file is missing are dropped. `defaults` carries
+    // the machine-dependent defaults (job folder, designed size).
+    static void Load(const QString &iniName, const DirsentryConfig &defaults, DirsentryConfig *config,
+                     EntryList *entries);
+    // Writes the whole file atomically; false and a message when it cannot be written.
+    static bool Save(const QString &iniName, const DirsentryConfig &config, const EntryList &entries,
+                     QString *error);
+};

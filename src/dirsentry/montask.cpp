@@ -1,0 +1,12 @@
+#include "montask.h"
+
+TMonTask::TMonTask(const QString &ATask, const QString &ADir) : BuTask(ATask), Dir(ADir) {}
+
+TMonTask::~TMonTask() = default;
+
+TRunStatus TMonTask::RunStatus() const
+{
+    if (!DirWatch)
+        return rsOff;
+    return BuThread ? rsBackup : rsWatch;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "backupthread.h"
+#include "changesource.h"
+#include "matchlist.h"
+#include "monfilter.h"
+
+#include <QString>
+
+#include <memory>
+
+enum TMonTaskStatus { mtEnabled, mtDisabled, mtInvalid };
+enum TRunStatus { rsOff, rsWatch, rsBackup, rsNone };
+
+// One monitored directory, tied to one backup task whose destination, layout,
+// compression and file selection it uses.
+class TMonTask {
+public:
+    TMonTask(const QString &ATask, const QString &ADir);
+    ~TMonTask();
+
+    TRunStatus RunStatus() const;
+
+    TMonTaskStatus MonStatus = mtEnabled;
+    QString BuTask;
+    QString Dir;
+    QString DestDir; // with trailing "/"; empty stays empty
+    QString DrvId;   // drive-name pattern; empty for the full original structure
+    QString NoCompCommaText;
+    int ErrCount = 0;
+    int DestMode = 0; // 0 drive folders, 1 full original structure
+    int Compress = 0; // 0 none, 1 gz, 2 zip
+    int RetainBak = 0;
+    TMonFilter MonFilter;
+    TMatchList FileList; // pending files, relative to Dir
+    std::unique_ptr<ChangeSource> DirWatch;
+    std::unique_ptr<TBackupThread> BuThread;
+    bool BuDone = false; // BuThread has finished and reported everything
+};

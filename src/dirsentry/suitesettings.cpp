@@ -1,0 +1,35 @@
+#include "suitesettings.h"
+
+#include "foundation/unicodeinifile.h"
+#include "matchlist.h"
+
+#include <QFileInfo>
+
+QString SuiteSettings::BuiltInNoCompress()
+{
+    return QStringLiteral("7z,ace,arc,arj,bz2,cab,docx,epub,gif,gz,gze,jpeg,jpg,lha,lzh,mp3,mp4,mpg,odg,odp,"
+                          "ods,odt,otp,ots,ott,pdf,png,pptx,rar,webm,webp,xlsm,xlsx,xpi,zip,zipx");
+}
+
+SuiteSettings SuiteSettings::Read(const QString &suiteIni, const QString &settingsFolder, const QString &language)
+{
+    SuiteSettings s;
+    s.driveId = language == QLatin1String("de") ? QStringLiteral("Lw?") : QStringLiteral("Drv?");
+    if (QFileInfo(suiteIni).isFile()) {
+        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(suiteIni);
+        const QString config = QStringLiteral("Config");
+        s.driveId = ini.ReadString(config, QStringLiteral("DriveId"), s.driveId);
+        QString stored = ini.ReadString(config, QStringLiteral("NoCompress"), QString());
+        if (!stored.isEmpty())
+            stored += QLatin1Char(',');
+        TMatchList list;
+        list.SetCommaText(stored + BuiltInNoCompress());
+        s.noCompress = list.CommaText();
+        s.logDir = ini.ReadString(config, QStringLiteral("ProtDir"), QString());
+    }
+    if (s.logDir.isEmpty() || !QFileInfo(s.logDir).isDir())
+        s.logDir = settingsFolder;
+    if (!s.logDir.endsWith(QLatin1Char('/')))
+        s.logDir += QLatin1Char('/');
+    return s;
+}

@@ -1,0 +1,193 @@
+#include "taskreader.h"
+
+#include "copyengine/efiltererror.h"
+#include "foundation/translate.h"
+#include "foundation/unicodeinifile.h"
+#include "montask.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kGlobal = QStringLiteral("Global");
+
+QString dirSection(int i)
+{
+    return QStringLiteral("Dir%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QString withSlash(const QString &path)
+{
+    return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString withoutSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool isDirectory(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Subfolder names of a task that point elsewhere are not relative paths.
+bool isAbsoluteName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) || name.startsWith(QLatin1Char(':')))
+        return true;
+    return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter();
+}
+
+} // namespace
+
+TaskReader::TaskReader(const QString &driveId, const QString &noCompress)
+    : m_driveId(driveId), m_noCompress(noCompress)
+{
+}
+
+void TaskReader::log(const QString &line) const
+{
+    if (m_log)
+        m_log(line);
+}
+
+int TaskReader::CheckTask(const QString &taskFile, QList<SourceDir> *dirs) const
+{
+    if (taskFile.isEmpty() || !QFileInfo(taskFile).isFile())
+        return NotFound;
+    const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(taskFile);
+    if (!ini.LoadError().isEmpty())
+        return Unreadable;
+    QString dest = ini.ReadString(kGlobal, QStringLiteral("Destination"), QString());
+    if (!dest.isEmpty())
+        dest = withSlash(dest);
+    bool usable = !ini.ReadBool(kGlobal, QStringLiteral("FtpBackup"), false)
+                  && ini.ReadInteger(kGlobal, QStringLiteral("DestMode"), 0) <= 1
+                  && ini.ReadInteger(kGlobal, QStringLiteral("Encrypt"), 0) == 0 && dest.count(QLatin1Char('%')) < 2;
+    if (usable && dirs) {
+        const int n = ini.ReadInteger(kGlobal, QStringLiteral("DirCount"), 0);
+        if (n == 0)
+            usable = false;
+        for (int i = 0; i < n; ++i) {
+            const QString section = dirSection(i);
+            if (!ini.SectionExists(section))
+                continue;
+            const QString source = ini.ReadString(section, QStringLiteral("Source"), QString());
+            if (isDirectory(source))
+                dirs->append({source, i});
+        }
+    }
+    return usable ? Usable : Unsuitable;
+}
+
+int TaskReader::ReadTaskSettings(TMonTask &entry) const
+{
+    const auto invalid = [&entry] {
+        entry.MonStatus = mtInvalid;
+        return 2;
+    };
+    const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(entry.BuTask);
+    if (!QFileInfo(entry.BuTask).isFile()) {
+        log(entry.BuTask + QStringLiteral(": ") + _("File not found"));
+        return invalid();
+    }
+    if (!ini.LoadError().isEmpty()) {
+        log(entry.BuTask + QStringLiteral(": ") + ini.LoadError());
+        return invalid();
+    }
+    const int n = ini.ReadInteger(kGlobal, QStringLiteral("DirCount"), 0);
+    int k = -1;
+    for (int i = 0; i < n && k < 0; ++i) {
+        const QString source = ini.ReadString(dirSection(i), QStringLiteral("Source"), QString());
+        if (!source.isEmpty() && QString::compare(withoutSlash(source), withoutSlash(entry.Dir), Qt::CaseInsensitive) == 0)
+            k = i;
+    }
+    if (k < 0) {
+        log(QString(_("Directory \"%1\" not specified in %2!")).arg(entry.Dir, entry.BuTask));
+        return invalid();
+    }
+    if (!isDirectory(entry.Dir)) {
+        log(QString(_("Directory \"%1\" not found!")).arg(entry.Dir));
+        return invalid();
+    }
+
+    const QString dest = ini.ReadString(kGlobal, QStringLiteral("Destination"), QString());
+    entry.DestDir = withSlash(dest);
+    entry.DestMode = ini.ReadInteger(kGlobal, QStringLiteral("DestMode"), 0);
+    entry.DrvId = entry.DestMode == 0 ? ini.ReadString(kGlobal, QStringLiteral("DriveId"), m_driveId) : QString();
+    if (!ini.ReadBool(kGlobal, QStringLiteral("Compress"), false))
+        entry.Compress = 0;
+    else
+        entry.Compress = ini.ReadBool(kGlobal, QStringLiteral("CompressAsZip"), false) ? 2 : 1;
+    const QString noComp = ini.ReadString(kGlobal, QStringLiteral("NoCompTypes"), QString());
+    if (noComp == QLatin1String("#"))
+        entry.NoCompCommaText.clear();
+    else if (noComp.isEmpty())
+        entry.NoCompCommaText = m_noCompress;
+    else
+        entry.NoCompCommaText = noComp;
+
+    const QString section = dirSection(k);
+    TMonFilter &f = entry.MonFilter;
+    f.FileFilter.SetRegular(ini.ReadBool(section, QStringLiteral("Regular"), false));
+    f.FileFilter.SetMode(TTextFilter::ModeFromInt(ini.ReadInteger(section, QStringLiteral("FilterMode"), 0)));
+    QString text = ini.ReadString(section, QStringLiteral("Filter"), f.FileFilter.MatchAll());
+    text.replace(QStringLiteral("*.*"), f.FileFilter.MatchAll());
+    try {
+        f.FileFilter.SetFilter(text);
+    } catch (const EFilterError &) {
+        // A broken stored filter falls back to match-all.
+    }
+    if (!f.FileFilter.Regular() && f.FileFilter.Filter() == QLatin1String("*"))
+        f.FileFilter.SetMode(fmOff);
+
+    f.IncludeExts = ini.ReadInteger(section, QStringLiteral("BackupMode"), 1) == 0;
+    f.ExtList.SetCommaText(ini.ReadString(section, f.IncludeExts ? QStringLiteral("Include") : QStringLiteral("Exclude"),
+                                          QString()));
+    f.IncludeSubDirs = ini.ReadBool(section, QStringLiteral("IncludeDirs"), false);
+    f.SubDirList.Clear();
+    const int subCount = ini.ReadInteger(section, QStringLiteral("SubCount"), 0);
+    for (int j = 0; j < subCount; ++j) {
+        QString sub = ini.ReadString(section, QStringLiteral("SubDir%1").arg(j, 3, 10, QLatin1Char('0')), QString());
+        if (sub.size() >= 2 && sub.startsWith(QLatin1Char('"')) && sub.endsWith(QLatin1Char('"')))
+            sub = sub.mid(1, sub.size() - 2);
+        if (!sub.isEmpty() && !isAbsoluteName(sub))
+            f.SubDirList.Add(sub);
+    }
+
+    f.SubDirFilter.SetRegular(false);
+    const QString dirFilter = ini.ReadString(section, QStringLiteral("DirFilter"), QString());
+    if (dirFilter.isEmpty()) {
+        f.SubDirFilter.SetMode(fmOff);
+    } else {
+        QString masks = dirFilter;
+        if (masks.startsWith(QLatin1Char('#'))) {
+            f.SubDirFilter.SetRegular(masks.size() >= 2 && masks.at(1) != QLatin1Char('#'));
+            masks = masks.mid(1);
+        }
+        masks.replace(QLatin1Char(','), QLatin1Char('|'));
+        f.SubDirFilter.SetMode(fmInclude);
+        try {
+            f.SubDirFilter.SetFilter(masks);
+        } catch (const EFilterError &) {
+        }
+    }
+    return 0;
+}
+
+QString TaskReader::InvalidSettingsText(const QString &taskFile)
+{
+    return QString(_("The backup task \"%1\" has invalid settings!")).arg(taskFile);
+}
+
+QString TaskReader::TaskConditionsText(const QString &taskFile)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return InvalidSettingsText(taskFile) + crlf + _("The following conditions must be met for Dirsentry:") + crlf
+           + _("Backup method") + QStringLiteral(": ") + _("Separate files") + QStringLiteral(" - ")
+           + _("Separate directories for drives") + crlf + _("or") + QLatin1Char(' ')
+           + _("Original full directory structure") + QStringLiteral(", ") + _("no FTP, no encryption, no placeholders");
+}

@@ -1,0 +1,293 @@
+#include "dirsentry/dirsentrymonitor.h"
+#include "dirsentry/dirsentrysettings.h"
+#include "fakecopier.h"
+#include "fakes.h"
+#include "foundation/clock.h"
+#include "taskfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void touch(const QString &path, const QByteArray &data = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(data);
+}
+
+} // namespace
+
+class TestDirsentryMonitor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void queueRules();
+    void periodicPassCopiesAndSaves();
+    void unavailableDestinationKeepsFiles();
+    void overflowRescansChangedFiles();
+    void stopRunsLastPass();
+    void settingsRoundTrip();
+    void noEnabledEntry();
+    void logFileOfTheDay();
+
+private:
+    DirsentryMonitor *make(int entries = 1);
+    FakeChangeSource *source(int i) { return m_sources.value(i); }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::shared_ptr<FakeCopier> m_copier;
+    std::shared_ptr<FakeProbe> m_probe;
+    QList<FakeChangeSource *> m_sources;
+    std::unique_ptr<DirsentryMonitor> m_monitor;
+    QStringList m_log;
+    QStringList m_warnings;
+    QString m_src;
+    QString m_dest;
+};
+
+void TestDirsentryMonitor::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    m_copier = std::make_shared<FakeCopier>();
+    m_probe = std::make_shared<FakeProbe>();
+    m_sources.clear();
+    m_log.clear();
+    m_warnings.clear();
+    m_src = m_tmp->filePath(QStringLiteral("src"));
+    m_dest = m_tmp->filePath(QStringLiteral("dest"));
+    QDir().mkpath(m_src);
+}
+
+void TestDirsentryMonitor::cleanup()
+{
+    m_monitor.reset();
+}
+
+DirsentryMonitor *TestDirsentryMonitor::make(int entries)
+{
+    DirsentryMonitor::Services services;
+    services.watchers = [this] {
+        auto s = std::make_unique<FakeChangeSource>();
+        m_sources.append(s.get());
+        return std::unique_ptr<ChangeSource>(std::move(s));
+    };
+    services.copier = m_copier;
+    services.probe = m_probe;
+    m_monitor = std::make_unique<DirsentryMonitor>(services);
+    m_monitor->SetIniName(m_tmp->filePath(QStringLiteral("Dirsentry.ini")));
+    m_monitor->SetTaskReader(TaskReader(QStringLiteral("Drv?"), QString()));
+    m_monitor->SetLogFolder(m_tmp->path());
+    connect(m_monitor.get(), &DirsentryMonitor::LogLine, this, [this](const QString &l) { m_log.append(l); });
+    connect(m_monitor.get(), &DirsentryMonitor::Warning, this,
+            [this](const QString &, const QString &text) { m_warnings.append(text); });
+    for (int i = 0; i < entries; ++i) {
+        const QString dir = i == 0 ? m_src : m_tmp->filePath(QStringLiteral("src%1").arg(i));
+        QDir().mkpath(dir);
+        const QString task = m_tmp->filePath(QStringLiteral("task%1.buj").arg(i));
+        WriteTaskFile(task, {m_dest, {dir}, {}, {{QStringLiteral("Exclude"), QStringLiteral("tmp")}}});
+        m_monitor->Entries().push_back(std::make_unique<TMonTask>(task, dir));
+    }
+    m_monitor->Config().interval = 3;
+    return m_monitor.get();
+}
+
+void TestDirsentryMonitor::queueRules()
+{
+    DirsentryMonitor *m = make();
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    FakeChangeSource *s = source(0);
+    QVERIFY(s->running);
+    QCOMPARE(s->dir, m_src);
+    touch(m_src + QStringLiteral("/a.txt"));
+    s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
+    s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
+    s->fire(ChangeSource::Added, QStringLiteral("A.TXT")); // same name ignoring case
+    QCOMPARE(m->FileCount(), 1);
+    s->fire(ChangeSource::Added, QStringLiteral("b.txt"));
+    s->fire(ChangeSource::Removed, QStringLiteral("b.txt"));
+    QCOMPARE(m->FileCount(), 1);
+    s->fire(ChangeSource::Added, QStringLiteral("x.tmp")); // excluded type
+    QDir().mkpath(m_src + QStringLiteral("/newdir"));
+    s->fire(ChangeSource::Added, QStringLiteral("newdir")); // folders are not files
+    QCOMPARE(m->FileCount(), 1);
+    s->fire(ChangeSource::RenamedOld, QStringLiteral("a.txt"));
+    s->fire(ChangeSource::RenamedNew, QStringLiteral("c.txt"));
+    QCOMPARE(m->Entry(1)->FileList.Items(), QStringList{QStringLiteral("c.txt")});
+    QCOMPARE(m->FileCount(), 1);
+}
+
+void TestDirsentryMonitor::periodicPassCopiesAndSaves()
+{
+    DirsentryMonitor *m = make();
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    QCOMPARE(m->TbStatus(), tbsWait);
+    touch(m_src + QStringLiteral("/d/a.txt"), "hello");
+    source(0)->fire(ChangeSource::Modified, QStringLiteral("d/a.txt"));
+    m->Tick();
+    QCOMPARE(m->TbStatus(), tbsRun);
+    m->Tick();
+    m->Tick(); // countdown reaches 0: the pass starts
+    QCOMPARE(m->FileCount(), 0);
+    m->WaitForWorkers();
+    QFile copy(m_dest + m_src + QStringLiteral("/d/a.txt"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("hello"));
+    QVERIFY(m_log.last().contains(QStringLiteral(" - 01: ") + m_src + QStringLiteral("/d/a.txt => ") + m_dest + QLatin1Char('/')));
+    // The pass saved the (now empty) pending list.
+    DirsentryConfig cfg;
+    DirsentrySettings::EntryList loaded;
+    DirsentrySettings::Load(m->IniName(), DirsentryConfig(), &cfg, &loaded);
+    QCOMPARE(loaded.size(), size_t(1));
+    QCOMPARE(loaded.at(0)->FileList.Count(), 0);
+    QCOMPARE(m->TimeCount(), 3);
+}
+
+void TestDirsentryMonitor::unavailableDestinationKeepsFiles()
+{
+    DirsentryMonitor *m = make();
+    m_probe->available = false;
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    touch(m_src + QStringLiteral("/a.txt"));
+    source(0)->fire(ChangeSource::Added, QStringLiteral("a.txt"));
+    for (int pass = 1; pass <= 4; ++pass) {
+        for (int t = 0; t < 3; ++t)
+            m->Tick();
+        QCOMPARE(m->Entry(1)->ErrCount, pass);
+        QCOMPARE(m->FileCount(), 1);
+        QCOMPARE(m_warnings.size(), pass < 4 ? 0 : 1); // from the fourth failing pass on
+    }
+    QVERIFY(m_log.last().startsWith(QStringLiteral(" *** ")));
+    QVERIFY(m_log.last().endsWith(QStringLiteral(" - 01: Drive \"%1/\" not ready!").arg(m_dest)));
+    QVERIFY(m_warnings.last().contains(QStringLiteral("This was the case with the last 4 backups.")));
+    // An immediate backup warns at once; a pass that finds the drive resets the count.
+    m_warnings.clear();
+    m->RequestInstantBackup();
+    m->Tick();
+    QCOMPARE(m_warnings.size(), 1);
+    QVERIFY(!m_warnings.last().contains(QStringLiteral("This was the case")));
+    m_probe->available = true;
+    m->RequestInstantBackup();
+    m->Tick();
+    m->WaitForWorkers();
+    QCOMPARE(m->Entry(1)->ErrCount, 0);
+    QVERIFY(QFile::exists(m_dest + m_src + QStringLiteral("/a.txt")));
+}
+
+void TestDirsentryMonitor::overflowRescansChangedFiles()
+{
+    DirsentryMonitor *m = make();
+    touch(m_src + QStringLiteral("/old.txt"));
+    // Monitoring (and so the last pass) starts a little later than the old file's change.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(10);
+    qv::FixedClockForTesting clock(start);
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    for (const char *name : {"/deep/new1.txt", "/new2.txt", "/skip.tmp"}) {
+        const QString path = m_src + QString::fromLatin1(name);
+        touch(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(start.addSecs(5), QFileDevice::FileModificationTime));
+    }
+    source(0)->fail(ChangeSource::OverflowError, QStringLiteral("Too many changes"));
+    QCOMPARE(m->Entry(1)->FileList.Items(), (QStringList{QStringLiteral("deep/new1.txt"), QStringLiteral("new2.txt")}));
+    QCOMPARE(m->FileCount(), 2);
+    QVERIFY(m_log.last().contains(QStringLiteral("2 file(s) queued")));
+}
+
+void TestDirsentryMonitor::stopRunsLastPass()
+{
+    DirsentryMonitor *m = make(2);
+    m->Config().interval = -1;
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    QCOMPARE(m->TimeCount(), -1);
+    touch(m_src + QStringLiteral("/a.txt"));
+    source(0)->fire(ChangeSource::Added, QStringLiteral("a.txt"));
+    for (int t = 0; t < 5; ++t)
+        m->Tick(); // periodic backups off: nothing happens
+    QCOMPARE(m->FileCount(), 1);
+    m->StopMonitoring();
+    QCOMPARE(m->FileCount(), 0);
+    QVERIFY(QFile::exists(m_dest + m_src + QStringLiteral("/a.txt")));
+    QCOMPARE(m->TbStatus(), tbsOff);
+    QVERIFY(!source(0)->running);
+}
+
+void TestDirsentryMonitor::settingsRoundTrip()
+{
+    DirsentryMonitor *m = make(1);
+    for (int i = 1; i < 27; ++i) {
+        auto e = std::make_unique<TMonTask>(m->Entry(1)->BuTask, QStringLiteral("/d%1").arg(i));
+        e->MonStatus = i == 1 ? mtInvalid : mtEnabled;
+        e->RetainBak = i % 4;
+        m->Entries().push_back(std::move(e));
+    }
+    m->Entry(1)->FileList.Add(QStringLiteral("z.txt"));
+    m->Entry(1)->FileList.Add(QStringLiteral("sub/a b.txt"));
+    m->Config().interval = 0;
+    QVERIFY(m->SaveSettings());
+    DirsentryConfig cfg;
+    DirsentrySettings::EntryList loaded;
+    DirsentrySettings::Load(m->IniName(), DirsentryConfig(), &cfg, &loaded);
+    QCOMPARE(loaded.size(), size_t(25));
+    QCOMPARE(cfg.interval, -1);
+    QCOMPARE(loaded.at(0)->FileList.Items(), (QStringList{QStringLiteral("sub/a b.txt"), QStringLiteral("z.txt")}));
+    QCOMPARE(loaded.at(1)->MonStatus, mtDisabled); // stored invalid comes back disabled
+    QCOMPARE(loaded.at(3)->RetainBak, 3);
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(m->IniName());
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("Count"), 0), 27);
+    QVERIFY(!ini.SectionExists(QStringLiteral("Monitor25")));
+}
+
+void TestDirsentryMonitor::noEnabledEntry()
+{
+    DirsentryMonitor *m = make(1);
+    m->Entry(1)->MonStatus = mtDisabled;
+    QString error;
+    QVERIFY(!m->StartMonitoring(&error));
+    QCOMPARE(error, QStringLiteral("Please specify at least one directory to be monitored!"));
+    QVERIFY(!m->Monitoring());
+}
+
+void TestDirsentryMonitor::logFileOfTheDay()
+{
+    DirsentryMonitor *m = make(1);
+    m->Config().writeLog = true;
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    {
+        qv::FixedClockForTesting clock(QDateTime(QDate(2024, 5, 17), QTime(23, 59, 58)));
+        touch(m_src + QStringLiteral("/a.txt"));
+        source(0)->fire(ChangeSource::Added, QStringLiteral("a.txt"));
+        m->StartBackup(true);
+    }
+    {
+        qv::FixedClockForTesting clock(QDateTime(QDate(2024, 5, 18), QTime(0, 0, 1)));
+        source(0)->fire(ChangeSource::Added, QStringLiteral("a.txt"));
+        m->StartBackup(true);
+        source(0)->fire(ChangeSource::Added, QStringLiteral("a.txt"));
+        m->StartBackup(true);
+    }
+    QFile day1(m_tmp->filePath(QStringLiteral("Dirsentry 2024-05-17.log")));
+    QVERIFY(day1.open(QIODevice::ReadOnly));
+    const QByteArray bytes = day1.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "2024-05-17 23:59:58 - 01: "));
+    QVERIFY(bytes.endsWith(" => " + m_dest.toUtf8() + "/\r\n"));
+    QFile day2(m_tmp->filePath(QStringLiteral("Dirsentry 2024-05-18.log")));
+    QVERIFY(day2.open(QIODevice::ReadOnly));
+    QCOMPARE(day2.readAll().count("\r\n"), 2); // two passes appended to one file
+}
+
+QTEST_GUILESS_MAIN(TestDirsentryMonitor)
+#include "tst_dirsentrymonitor.moc"
