@@ -137,6 +137,15 @@ int TCopyReader::run(const QString &path, TStream *out)
         m_format = fmEncrypted;
         return decodeEncrypted(&in, out);
     }
+    // A damaged identification: the name still tells which format was meant.
+    if (path.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive)) {
+        m_format = fmGz;
+        return decodeGz(&in, out);
+    }
+    if (path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        m_format = fmZip;
+        return decodeZip(&in, out);
+    }
     m_message = _("Unsupported file format");
     return CopyError::IllegalHeader;
 }
