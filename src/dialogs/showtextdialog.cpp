@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
 #include <QToolTip>
@@ -242,8 +243,9 @@ bool TShowTextDialog::Execute(const QString &Title, const QString &TextDatei, co
     setMessage(QString());
 
     const bool wasVisible = isVisible();
+    m_memo->setFocus();
     if (!wasVisible && !PosFromIni && DialogPlacement::isUsable(APos))
-        DialogPlacement::place(this, APos);
+        DialogPlacement::place(this, APos, false);
     startLoading();
     if (wasVisible) {
         // A second request: the file was read again, now bring the window forward.
@@ -395,6 +397,14 @@ QString TShowTextDialog::messageText() const
 
 void TShowTextDialog::updatePosition()
 {
+    // The caret's line is marked across the whole width, so it is found again at a glance.
+    QTextEdit::ExtraSelection line;
+    line.format.setBackground(m_memo->palette().color(QPalette::Highlight).lighter(185));
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    line.cursor = m_memo->textCursor();
+    line.cursor.clearSelection();
+    m_memo->setExtraSelections({line});
+
     QString text = _(" Line: %u of %u");
     const int first = text.indexOf(QStringLiteral("%u"));
     if (first >= 0)

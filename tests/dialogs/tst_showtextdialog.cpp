@@ -1,9 +1,11 @@
 #include "common/fakedialoglayer.h"
 #include "dialogdriver.h"
 #include "dialogs/showtextdialog.h"
+#include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
@@ -435,6 +438,64 @@ private Q_SLOTS:
             QVERIFY(open(d, write(QStringLiteral("w.log"), sampleLog())));
         }
         QVERIFY(!QFile::exists(iniName));
+    }
+
+    // Run by hand: QV_SCREENSHOT_DIR=docs/screenshots build/tests/tst_showtextdialog writeScreenshot
+    void writeScreenshot()
+    {
+        const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set QV_SCREENSHOT_DIR to write docs/screenshots/viewer.png");
+        QByteArray log = "\xEF\xBB\xBF";
+        const char *files[] = {"Dokumente/Angebot Meier.odt", "Dokumente/Rechnungen/2024-0117.pdf",
+                               "Bilder/Urlaub/IMG_4711.jpg", "Projekte/quorvane/notes.md",
+                               "Dokumente/Steuer 2023.ods", "Projekte/quorvane/src/main.cpp"};
+        int n = 0;
+        for (int pass = 0; pass < 4; ++pass) {
+            const QByteArray hour = QByteArray::number(9 + pass).rightJustified(2, '0');
+            log += "Quorvane - Dirsentry 6.1 - 17.05.2024 " + hour + ":00:00 - Backup of 2 directories started\r\n";
+            for (int i = 0; i < 6; ++i, ++n) {
+                log += "17.05.2024 " + hour + ":00:" + QByteArray::number(2 + i * 3).rightJustified(2, '0') +
+                       "  /home/anna/" + files[(n + pass) % 6] + " -> /media/anna/BACKUP/Drv?/home/anna/" +
+                       files[(n + pass) % 6] + (i % 2 ? ".gz" : "") + "\r\n";
+                if (pass % 2 == 1 && i == 3)
+                    log += "  *** Could not copy \"/home/anna/.thunderbird/k3f9.default/global-messages-db.sqlite\": "
+                           "file is locked by another program\r\n";
+            }
+            log += "17.05.2024 " + hour + ":00:21  6 files copied, 2 older versions kept (.bak-1, .bak-2)\r\n";
+        }
+        const QString path = write(QStringLiteral("Dirsentry 2024-05-17.log"), log);
+        TShowTextDialog d;
+        d.resize(1020, 560);
+        QSignalSpy spy(&d, &TShowTextDialog::loaded);
+        QVERIFY(d.Execute(QStringLiteral("Dirsentry 6.1"), path, QStringLiteral("Previous section"),
+                          QStringLiteral("Next section"), QStringLiteral("Quorvane -"),
+                          QStringLiteral("Previous error"), QStringLiteral("Next error"), kError,
+                          QStringLiteral("Log files|*.log|all|*.*"), QPoint(), 0, stShow, TShowTextDialog::sbAll));
+        QVERIFY(spy.wait(10000));
+        auto *memo = child<QPlainTextEdit>(&d, QStringLiteral("mmText"));
+        memo->moveCursor(QTextCursor::Start);
+        d.goSection(true);
+        d.goError(true);
+        memo->verticalScrollBar()->setValue(d.currentLine() - 7);
+        QTest::qWait(50);
+        QDir().mkpath(dir);
+        QVERIFY(d.grab().save(dir + QStringLiteral("/viewer.png")));
+    }
+
+    void speaksGerman()
+    {
+        qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+        qv::SetTranslationLanguage(QStringLiteral("de"));
+        TShowTextDialog d;
+        const bool opened = open(d, write(QStringLiteral("de.log"), sampleLog()));
+        d.goError(true);
+        const QString position = d.positionText();
+        const QString message = d.messageText();
+        qv::SetTranslationLanguage(QStringLiteral("en"));
+        QVERIFY(opened);
+        QCOMPARE(position, QStringLiteral(" Zeile: 9 von 9"));
+        QCOMPARE(message, QStringLiteral("Keine weiteren Fehler!"));
     }
 
     void convertsTheFileFilter()

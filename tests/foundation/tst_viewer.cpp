@@ -1,6 +1,8 @@
 #include "foundation/viewer/codepagedecoder.h"
 #include "foundation/viewer/fontstyle.h"
+#include "foundation/meminifile.h"
 #include "foundation/viewer/linemarkers.h"
+#include "foundation/viewer/printersettingsfile.h"
 #include "foundation/viewer/textfileloader.h"
 
 #include <QTemporaryDir>
@@ -143,6 +145,27 @@ private Q_SLOTS:
         const auto r = qv::TextFileLoader::load(m_tmp.filePath(QStringLiteral("missing.log")), 0, {}, {});
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+    }
+
+    void readsPrinterSettings()
+    {
+        TMemIniFile ini(m_tmp.filePath(QStringLiteral("Quorvane.ini")));
+        ini.WriteString(QStringLiteral("Printer"), QStringLiteral("PrtName"), QStringLiteral("Office Laser"));
+        ini.WriteInteger(QStringLiteral("Printer"), QStringLiteral("MarginLeft"), 25);
+        ini.WriteInteger(QStringLiteral("Printer"), QStringLiteral("MarginTop"), 500); // nonsense: default kept
+        ini.WriteInteger(QStringLiteral("Printer"), QStringLiteral("FontSize"), 11);
+        ini.WriteInteger(QStringLiteral("Printer"), QStringLiteral("FontStyle"), 2);
+        const qv::TPrinterSettings s = qv::PrinterSettingsFile::read(ini);
+        QCOMPARE(s.PrtName, QStringLiteral("Office Laser"));
+        QCOMPARE(s.Margins.left(), 25.0);
+        QCOMPARE(s.Margins.top(), qv::TPrinterSettings().Margins.top());
+        QCOMPARE(s.FontSize, 11);
+        QCOMPARE(s.FontStyle, 2);
+        QCOMPARE(s.FontName, qv::TPrinterSettings().FontName);
+
+        TMemIniFile copy(m_tmp.filePath(QStringLiteral("copy.ini")));
+        qv::PrinterSettingsFile::write(copy, s);
+        QCOMPARE(qv::PrinterSettingsFile::read(copy), s);
     }
 
     void fontStyleBits()
