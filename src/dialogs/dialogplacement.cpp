@@ -60,10 +60,12 @@ QPoint placement(QWidget *dialog, const QPoint &pos, const QSize &size)
 
 } // namespace
 
-void DialogPlacement::place(QWidget *dialog, const QPoint &pos)
+void DialogPlacement::place(QWidget *dialog, const QPoint &pos, bool fitContents)
 {
-    dialog->adjustSize();
-    dialog->move(placement(dialog, pos, dialog->frameSize().expandedTo(dialog->sizeHint())));
+    if (fitContents)
+        dialog->adjustSize();
+    const QSize size = fitContents ? dialog->frameSize().expandedTo(dialog->sizeHint()) : dialog->frameSize();
+    dialog->move(placement(dialog, pos, size));
     new ShowWatcher(dialog, pos);
 }
 

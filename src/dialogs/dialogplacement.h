@@ -12,7 +12,9 @@ namespace qv {
 class DialogPlacement {
 public:
     static bool isUsable(const QPoint &pos) { return pos.x() >= 0 || pos.y() >= 0; }
-    static void place(QWidget *dialog, const QPoint &pos);
+    // `fitContents` first shrinks the dialog to its contents (message boxes); windows the
+    // user sizes keep their size.
+    static void place(QWidget *dialog, const QPoint &pos, bool fitContents = true);
     // The position used when none is remembered.
     static QPoint none() { return QPoint(-1, -1); }
 };

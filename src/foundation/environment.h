@@ -11,6 +11,7 @@
 //         qv::InitProgramPaths(qv::GetSuiteSettingsFolder(QStringLiteral("Quorvane6/")),
 //                              QStringLiteral("Quorvane.cfg"), args);
 //         QApplication app(argc, argv);
+//         qv::InstallQtTranslations();
 //         ...
 namespace qv {
 
@@ -33,6 +34,10 @@ void InitProgramPaths(const QString &Path, const QString &CfgName, const QString
 // Handles /lang:, /ini: and /portable of `Arguments`, moving the language file next to an
 // /ini: file, and returns the code: the option's, else the language file's, else the system's.
 QString SelectLanguage(const QStringList &Arguments);
+
+// Qt's own texts (standard buttons, file dialogs) in the chosen language, once the application
+// object exists; nothing happens when Qt has no catalogue for it.
+void InstallQtTranslations();
 
 // Set by InitProgramPaths.
 QString LanguageFile();

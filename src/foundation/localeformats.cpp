@@ -21,6 +21,9 @@ Formats &formats()
 // 0: month, day, year; 1: day, month, year; 2: year, month, day.
 int dateOrder(const QLocale &locale)
 {
+    // The C locale is no user choice at all: the suite's own default applies.
+    if (locale.language() == QLocale::C)
+        return 2;
     const QString f = locale.dateFormat(QLocale::ShortFormat);
     const qsizetype d = f.indexOf(QLatin1Char('d'));
     const qsizetype m = f.indexOf(QLatin1Char('M'));

@@ -1,8 +1,10 @@
 #include "registrysettings.h"
 
-#include "unicodeinifile.h"
+#include "meminifile.h"
 
+#include <QFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace qv {
 namespace {
@@ -11,7 +13,23 @@ QString g_machineFile;
 
 QString readString(const QString &file, const QString &section, const QString &name, const QString &Default)
 {
-    const QString value = TUnicodeIniFile::CreateForRead(file).ReadString(section, name, QString());
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Default;
+    QByteArray bytes = f.readAll();
+    // Unlike the suite's own files, these are edited by hand on this system: text without a
+    // byte-order mark that is valid UTF-8 is taken as UTF-8 (a path like /home/jürgen).
+    const bool marked =
+        bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!marked) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8.decode(bytes); // decoding happens on conversion
+        if (!utf8.hasError())
+            bytes = QByteArray("\xEF\xBB\xBF") + bytes;
+    }
+    TMemIniFile ini{QString()};
+    ini.LoadFromBytes(bytes);
+    const QString value = ini.ReadString(section, name, QString());
     return value.isEmpty() ? Default : value;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/unicodeinifile.h"
 #include "foundation/writefilestreamerror.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -163,6 +164,14 @@ private Q_SLOTS:
                  QStringLiteral("Fehler beim Schreiben in \"/x/a.ini\""));
     }
 
+    void qtTextsFollowTheLanguage()
+    {
+        qv::InitProgramPaths(QStringLiteral("Quorvane6/"), QStringLiteral("Quorvane.cfg"),
+                             {QStringLiteral("/lang:de")});
+        qv::InstallQtTranslations();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+
     void settingsFolderFromUserRegistry_data()
     {
         QTest::addColumn<QByteArray>("registry");
@@ -174,6 +183,12 @@ private Q_SLOTS:
                                      << QStringLiteral("Quorvane6/");
         QTest::newRow("other key") << QByteArray("[HKEY_CURRENT_USER\\Software\\Other]\nIniPath=/x/\n")
                                    << QStringLiteral("Quorvane6/");
+        QTest::newRow("hand-written utf-8")
+            << QByteArray("[HKEY_CURRENT_USER\\Software\\Quorvane6]\nIniPath=/home/j\xC3\xBCrgen/\n")
+            << QStringLiteral("/home/jürgen/");
+        QTest::newRow("windows-1252")
+            << QByteArray("[HKEY_CURRENT_USER\\Software\\Quorvane6]\nIniPath=/home/j\xFCrgen/\n")
+            << QStringLiteral("/home/jürgen/");
     }
     void settingsFolderFromUserRegistry()
     {
