@@ -80,6 +80,7 @@ TShowTextDialog::~TShowTextDialog()
     ++m_generation;
     for (QThread *t : std::as_const(m_workers))
         t->wait();
+    qDeleteAll(m_workers);
     SaveViewSettings();
 }
 

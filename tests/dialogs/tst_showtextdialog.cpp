@@ -237,6 +237,22 @@ private Q_SLOTS:
         QCOMPARE(d.codePage(), 1252);
     }
 
+    void modalRunsUntilClosed()
+    {
+        TShowTextDialog d;
+        QString shown;
+        whenModal([&](QWidget *w) {
+            if (!QTest::qWaitFor([&] { return !d.isLoading(); }, 10000))
+                qWarning("still loading");
+            shown = memoText(d);
+            child<QToolButton>(w, QStringLiteral("bbClose"))->click();
+        });
+        QVERIFY(d.Execute(QStringLiteral("Quillbox - Show log file"), write(QStringLiteral("m.log"), "modal\n"), {}, {},
+                          {}, {}, {}, {}, {}, QPoint(30, 30), 0, stModal, 0));
+        QCOMPARE(shown, QStringLiteral("modal\n"));
+        QVERIFY(!d.isVisible());
+    }
+
     void secondRequestReloads()
     {
         TShowTextDialog d;

@@ -148,8 +148,8 @@ int LinuxFileOperations::copyTree(const QString &source, const QString &destinat
             created->append(destination);
         }
         for (const QString &name : entries(source)) {
-            const int error = copyTree(source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name,
-                                       created, message);
+            const int error = copyTree(source + QLatin1Char('/') + name,
+                                       destination + QLatin1Char('/') + name, created, message);
             if (error)
                 return error;
         }

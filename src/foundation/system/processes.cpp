@@ -106,9 +106,8 @@ bool IsProgramRunning(const QString &name, bool fullPath)
         }
         // The kernel's name holds at most 15 characters.
         const QString wanted = withoutExe(name);
-        if (sameName(QFileInfo(process.exePath).fileName(), wanted)
-            || sameName(QFileInfo(process.argv0).fileName(), wanted)
-            || sameName(process.name, wanted.left(15)))
+        if (sameName(QFileInfo(process.exePath).fileName(), wanted) ||
+            sameName(QFileInfo(process.argv0).fileName(), wanted) || sameName(process.name, wanted.left(15)))
             return true;
     }
     return false;
