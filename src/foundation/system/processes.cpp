@@ -45,7 +45,10 @@ TProcessHandle StartProcess(const QString &commandLine, const QString &workDir)
     QStringList words = QProcess::splitCommand(commandLine);
     if (words.isEmpty())
         throw EProcessError(qt_error_string(ENOENT), ENOENT);
-    const QString program = words.takeFirst();
+    QString program = words.takeFirst();
+    // A relative program path names a file below the caller's folder, not below `workDir`.
+    if (program.contains(QLatin1Char('/')) && QFileInfo(program).isRelative())
+        program = QFileInfo(program).absoluteFilePath();
     int error = 0;
     const TProcessHandle handle = Processes()->start(program, words, workDir, &error);
     if (handle == 0) {
