@@ -3,6 +3,7 @@
 #include "countdowndial.h"
 #include "dirsentryicons.h"
 #include "dirsentrytray.h"
+#include "foundation/help.h"
 #include "foundation/translate.h"
 #include "intervalsetting.h"
 #include "logviewer.h"
@@ -565,6 +566,12 @@ void TMainForm::CheckForce()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     m_monitor->SaveSettings();
+    if (m_goStandby && !DirsentryTray::Available()) {
+        // Without a notification area a hidden window could not be brought back.
+        event->ignore();
+        showMinimized();
+        return;
+    }
     if (m_goStandby) {
         m_tray->Add(m_monitor->TbStatus(), m_startup.progVersName, m_startup.progVersName,
                     _("monitors selected directories and backs up changed files automatically!"));
@@ -918,9 +925,7 @@ void TMainForm::pmiDefaultSizeClick()
 
 void TMainForm::pmiHelpClick()
 {
-    const QString page = qv::DataFolder() + QStringLiteral("/help/qv-watchdog.html");
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        qv::MessageDialog::error(this, messagePos(), _("Help file not found") + QStringLiteral(": ") + page);
+    qv::ShowHelp(QStringLiteral("qv-watchdog.html"));
 }
 
 void TMainForm::pmiInfoClick()
@@ -943,5 +948,5 @@ void TMainForm::bbShowLogClick()
                                                       QString(_("Watchdog logs (*.%1);;all (*)")).arg(QStringLiteral("log")));
     if (file.isEmpty())
         return;
-    LogViewer::Show(this, file, m_startup.progVersName);
+    LogViewer::Show(this, file, m_startup.progVersName, m_startup.suiteIni);
 }
