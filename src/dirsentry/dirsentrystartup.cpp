@@ -1,25 +1,15 @@
 #include "dirsentrystartup.h"
 
+#include "foundation/environment.h"
+#include "foundation/options.h"
 #include "foundation/translate.h"
+#include "foundation/versiontexts.h"
 #include "foundation/versioninfo.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
 
-// A leading part of the option name, letter case ignored; "/" alone matches the first tried.
-bool matchesOption(const QString &text, const QString &name)
-{
-    return name.startsWith(text.toLower());
-}
-
-QString threePartVersion()
-{
-    return QString::fromLatin1(qvVersionRecord.version).section(QLatin1Char('.'), 0, 2);
-}
-
-} // namespace
 
 void DirsentryStartup::ParseOptions(const QStringList &arguments)
 {
@@ -27,11 +17,11 @@ void DirsentryStartup::ParseOptions(const QStringList &arguments)
         if (!arg.startsWith(QLatin1Char('/')) && !arg.startsWith(QLatin1Char('-')))
             continue;
         const QString text = arg.mid(1);
-        if (matchesOption(text, QStringLiteral("hide")))
+        if (qv::MatchesOption(text, QStringLiteral("hide")))
             hide = true;
-        else if (matchesOption(text, QStringLiteral("dark")))
+        else if (qv::MatchesOption(text, QStringLiteral("dark")))
             dark = true;
-        else if (matchesOption(text, QStringLiteral("force")))
+        else if (qv::MatchesOption(text, QStringLiteral("force")))
             force = true;
     }
 }
@@ -39,18 +29,22 @@ void DirsentryStartup::ParseOptions(const QStringList &arguments)
 DirsentryStartup DirsentryStartup::ForProcess(const QStringList &arguments)
 {
     DirsentryStartup s;
-    s.version = threePartVersion();
-    s.progVersName = QStringLiteral("Dirsentry (") + _("Vers.") + QLatin1Char(' ') + s.version + QLatin1Char(')');
+    s.version = qv::CutVersion(QString::fromLatin1(qvVersionRecord.version), 3);
+    s.progVersName = qv::ProgramNameAndVersion(QStringLiteral("Dirsentry"), QStringLiteral(" - Vers. 1.0"), 3).NameVersion;
     s.caption = _("File change monitoring with direct backup") + QStringLiteral(" (")
                 + QString::fromLatin1(qvVersionRecord.internalName)
                 + (sizeof(void *) == 8 ? QStringLiteral(" - 64-bit") : QStringLiteral(" - 32-bit")) + QLatin1Char(' ')
                 + s.version + QLatin1Char(')');
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config");
-    s.settingsFolder = config + QStringLiteral("/Quorvane6/");
-    if (!QDir().mkpath(s.settingsFolder))
-        s.settingsFolder = config + QLatin1Char('/');
+    QString appData = qv::ApplicationDataFolder();
+    if (appData.isEmpty())
+        appData = QDir::homePath() + QStringLiteral("/.config");
+    const QString appPath = appData + QStringLiteral("/Quorvane6/");
+    QString folder = qv::GetSuiteSettingsFolder(appPath);
+    if (!qv::IsAbsolutePath(folder))
+        folder = appData + QLatin1Char('/') + folder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    s.settingsFolder = QDir().mkpath(folder) ? folder : appPath;
     s.iniName = s.settingsFolder + QStringLiteral("Dirsentry.ini");
     s.suiteIni = s.settingsFolder + QStringLiteral("Quorvane.ini");
     s.userPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -59,7 +53,7 @@ DirsentryStartup DirsentryStartup::ForProcess(const QStringList &arguments)
     if (!s.userPath.endsWith(QLatin1Char('/')))
         s.userPath += QLatin1Char('/');
     s.qvPath = QStandardPaths::findExecutable(QStringLiteral("quorvane"));
-    s.language = qv::TranslationLanguage();
-    s.ParseOptions(arguments.mid(1));
+    s.language = qv::LanguageCode();
+    s.ParseOptions(arguments);
     return s;
 }

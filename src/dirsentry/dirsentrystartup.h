@@ -21,6 +21,6 @@ struct DirsentryStartup {
 
     // Matches the options in the order hide, dark, force; abbreviations are allowed.
     void ParseOptions(const QStringList &arguments);
-    // Fills names, folders and options for this process.
+    // Fills names, folders and options for this process (arguments after the program name).
     static DirsentryStartup ForProcess(const QStringList &arguments);
 };

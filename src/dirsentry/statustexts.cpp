@@ -1,6 +1,7 @@
 #include "statustexts.h"
 
 #include "foundation/translate.h"
+#include "foundation/versiontexts.h"
 
 #include <QLocale>
 
@@ -45,16 +46,5 @@ QString StatusTexts::EntryNumber(int number)
 
 QString StatusTexts::Ordinal(int n)
 {
-    switch (n) {
-    case 0:
-        return _("no ");
-    case 1:
-        return _("1st ");
-    case 2:
-        return _("2nd ");
-    case 3:
-        return _("3rd ");
-    default:
-        return QString(_("%1th ")).arg(n);
-    }
+    return qv::OrdinalText(n);
 }

@@ -2,6 +2,7 @@
 #include "changetranslator.h"
 #include "dirwatchthread.h"
 #include "edirectorywatcherror.h"
+#include "inotifyrecord.h"
 #include "inotifysource.h"
 #include "foundation/translate.h"
 
@@ -54,7 +55,9 @@ void TDirectoryWatch::Start()
     settings.subTree = FWatchSubTree;
     settings.reportFiles = FWatchOptions.Contains(woFileName);
     settings.reportDirs = FWatchOptions.Contains(woDirName);
-    const int wd = source->AddWatch(root, settings.mask, &err);
+    // The watched directory itself may be reached through a symbolic link; links below it
+    // are not followed.
+    const int wd = source->AddWatch(root, settings.mask & ~ino::DontFollow, &err);
     if (wd < 0) {
         if (err == ENOSPC)
             throw EDirectoryWatchError(_("The system's limit of directory watches (fs.inotify.max_user_watches) is "

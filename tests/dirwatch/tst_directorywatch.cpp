@@ -423,6 +423,22 @@ private Q_SLOTS:
         QCOMPARE(message, QStringLiteral("Bitte geben Sie ein zu überwachendes Verzeichnis an"));
     }
 
+    void directoryThroughSymlink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real/sub")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("link"))));
+        // A link inside the tree is reported as an entry but never followed.
+        QVERIFY(QFile::link(dir.path(), dir.filePath(QStringLiteral("real/loop"))));
+        TDirectoryWatch w(1);
+        Recorder r(w);
+        w.SetDirectory(dir.filePath(QStringLiteral("link")));
+        QVERIFY(startAndWait(w));
+        writeFile(dir.filePath(QStringLiteral("real/sub/f.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("sub/f.txt")), Timeout);
+        QVERIFY(r.errors.isEmpty());
+    }
+
     void decoderKeepsTruncatedTail()
     {
         const QByteArray one = rec(3, ino::Create, "name.txt", 0);

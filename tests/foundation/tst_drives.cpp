@@ -2,6 +2,7 @@
 #include "foundation/system/drives.h"
 #include "foundation/system/fakevolumesource.h"
 #include "foundation/system/linuxvolumesource.h"
+#include "foundation/translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,18 +67,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("device");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("kind");
-        QTest::newRow("internal disk") << u"ext4"_s << false << false << u"nvme0n1p2"_s << int(dtFixed) << int(pkLocal);
-        QTest::newRow("usb disk said fixed") << u"ext4"_s << false << true << u"sdb1"_s << int(dtRemovable)
-                                             << int(pkRemovable);
+        QTest::newRow("internal disk")
+            << u"ext4"_s << false << false << u"nvme0n1p2"_s << int(dtFixed) << int(pkLocal);
+        QTest::newRow("usb disk said fixed")
+            << u"ext4"_s << false << true << u"sdb1"_s << int(dtRemovable) << int(pkRemovable);
         QTest::newRow("card reader") << u"vfat"_s << true << false << u"mmcblk0p1"_s << int(dtRemovable)
                                      << int(pkRemovable);
-        QTest::newRow("dvd") << u"iso9660"_s << true << false << u"sr0"_s << int(dtOptical) << int(pkRemovable);
+        QTest::newRow("dvd") << u"iso9660"_s << true << false << u"sr0"_s << int(dtOptical)
+                             << int(pkRemovable);
         QTest::newRow("udf") << u"udf"_s << false << false << u"sr1"_s << int(dtOptical) << int(pkRemovable);
         QTest::newRow("nfs") << u"nfs4"_s << false << false << u""_s << int(dtRemote) << int(pkNetwork);
         QTest::newRow("samba") << u"cifs"_s << false << false << u""_s << int(dtRemote) << int(pkNetwork);
-        QTest::newRow("sshfs") << u"fuse.sshfs"_s << false << false << u""_s << int(dtRemote) << int(pkNetwork);
+        QTest::newRow("sshfs") << u"fuse.sshfs"_s << false << false << u""_s << int(dtRemote)
+                               << int(pkNetwork);
         QTest::newRow("tmpfs") << u"tmpfs"_s << false << false << u""_s << int(dtRamdisk) << int(pkLocal);
-        QTest::newRow("proc") << u"proc"_s << false << false << u""_s << int(dtUnknown) << int(pkNotAvailable);
+        QTest::newRow("proc") << u"proc"_s << false << false << u""_s << int(dtUnknown)
+                              << int(pkNotAvailable);
     }
     void classifiesVolumes()
     {
@@ -130,11 +135,11 @@ private Q_SLOTS:
     void innermostMountWins()
     {
         FakeVolumeSource fake;
-        fake.mounted = {volume(QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("root")),
-                        volume(QStringLiteral("/media"), QStringLiteral("ext4"), QStringLiteral("outer")),
-                        volume(QStringLiteral("/media/stick"), QStringLiteral("vfat"), QStringLiteral(" Stick "),
-                               true),
-                        volume(QStringLiteral("/media/stickx"), QStringLiteral("ext4"), QStringLiteral("other"))};
+        fake.mounted = {
+            volume(QStringLiteral("/"), QStringLiteral("ext4"), QStringLiteral("root")),
+            volume(QStringLiteral("/media"), QStringLiteral("ext4"), QStringLiteral("outer")),
+            volume(QStringLiteral("/media/stick"), QStringLiteral("vfat"), QStringLiteral(" Stick "), true),
+            volume(QStringLiteral("/media/stickx"), QStringLiteral("ext4"), QStringLiteral("other"))};
         QString label;
         QVERIFY(GetVolumeLabel(QStringLiteral("/media/stick/a/b"), label));
         QCOMPARE(label, QStringLiteral("Stick"));
@@ -212,7 +217,8 @@ private Q_SLOTS:
         QString label;
         QCOMPARE(ResolveVolumePath(path, label, true), 2);
         QCOMPARE(dialogs.asked.size(), 2);
-        QCOMPARE(dialogs.asked[0].text, QStringLiteral("Volume \"Stick\" not found!\r\nPlease insert medium!"));
+        QCOMPARE(dialogs.asked[0].text,
+                 QStringLiteral("Volume \"Stick\" not found!\r\nPlease insert medium!"));
     }
 
     void retryFindsInsertedMedium()
@@ -299,11 +305,14 @@ private Q_SLOTS:
         const QString mmc = pci + u"/0000:00:1c.0/mmc_host/mmc0/mmc0:0001/block/mmcblk0"_s;
         QVERIFY(writeFile(mmc + u"/removable"_s, "1\n"));
         QVERIFY(writeFile(mmc + u"/mmcblk0p1/partition"_s, "1\n"));
-        QVERIFY(link(u"../../devices/pci0000:00/0000:00:04.0/virtio1/block/vda"_s, root + u"/sys/dev/block/254:0"_s));
-        QVERIFY(link(u"../../devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1"_s,
-                     root + u"/sys/dev/block/8:17"_s));
-        QVERIFY(link(u"../../devices/pci0000:00/0000:00:1c.0/mmc_host/mmc0/mmc0:0001/block/mmcblk0/mmcblk0p1"_s,
-                     root + u"/sys/dev/block/179:1"_s));
+        QVERIFY(link(u"../../devices/pci0000:00/0000:00:04.0/virtio1/block/vda"_s,
+                     root + u"/sys/dev/block/254:0"_s));
+        QVERIFY(link(
+            u"../../devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1"_s,
+            root + u"/sys/dev/block/8:17"_s));
+        QVERIFY(
+            link(u"../../devices/pci0000:00/0000:00:1c.0/mmc_host/mmc0/mmc0:0001/block/mmcblk0/mmcblk0p1"_s,
+                 root + u"/sys/dev/block/179:1"_s));
         QVERIFY(link(u"../../sdb1"_s, root + u"/dev/disk/by-label/My\\x20Stick"_s));
         QVERIFY(link(u"../../mmcblk0p1"_s, root + u"/dev/disk/by-label/CARD"_s));
 
@@ -335,6 +344,22 @@ private Q_SLOTS:
         QCOMPARE(path, QStringLiteral("/media/anna/My Stick/Data"));
         QCOMPARE(FindDriveByLabel(QStringLiteral("card")), QStringLiteral("/media/card"));
         SetVolumes(previous);
+    }
+
+    void germanTexts()
+    {
+        qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+        SetTranslationLanguage(u"de"_s);
+        const QString removable = DriveTypeName(dtRemovable);
+        FakeVolumeSource fake;
+        qvtest::FakeDialogLayer dialogs;
+        QString path = u":Stick:/x"_s;
+        QString label;
+        ResolveVolumePath(path, label, true);
+        SetTranslationLanguage(u"en"_s);
+        QCOMPARE(removable, u"Wechseldatenträger"_s);
+        QCOMPARE(dialogs.asked.value(0).text,
+                 u"Laufwerk \"Stick\" nicht gefunden!\r\nBitte Medium einlegen!"_s);
     }
 
     void readsRealMountTable()

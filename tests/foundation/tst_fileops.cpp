@@ -199,13 +199,16 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-        // Qt uses the home trash only when the data folder exists.
-        QVERIFY(QDir().mkpath(dir.path() + u"/data"_s));
+        // The data folder does not exist yet, as on a fresh account.
+        const QString oldCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.path());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + u"/data"_s));
         const QString file = dir.path() + u"/old mail.txt"_s;
         QVERIFY(writeFile(file, "keep me"));
         const int result = ShellDelete(file, true);
         qputenv("XDG_DATA_HOME", oldData);
+        QDir::setCurrent(oldCurrent);
+        QVERIFY(!QFileInfo::exists(dir.path() + u"/files"_s));
         QCOMPARE(result, 0);
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(readAll(dir.path() + u"/data/Trash/files/old mail.txt"_s), QByteArray("keep me"));

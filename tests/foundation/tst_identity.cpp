@@ -51,8 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         const QString version = QString::fromUtf8(qvVersionRecord.version);
         QTest::newRow("own version") << QString() << u"FileVersion"_s << version;
-        QTest::newRow("own product version") << QCoreApplication::applicationFilePath() << u"ProductVersion"_s
-                                             << version;
+        QTest::newRow("own product version")
+            << QCoreApplication::applicationFilePath() << u"ProductVersion"_s << version;
         QTest::newRow("internal name") << QString() << u"InternalName"_s << u"tst_identity"_s;
         QTest::newRow("original file name") << QString() << u"OriginalFileName"_s << u"tst_identity"_s;
         QTest::newRow("no such key") << QString() << u"CompanyName"_s << QString();

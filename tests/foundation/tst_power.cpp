@@ -29,7 +29,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, m_address);
         m_mock.setProcessEnvironment(env);
-        QStringList args{u"-m"_s, u"dbusmock"_s, u"--system"_s, u"--template"_s, u"logind"_s, u"-l"_s, logFile()};
+        QStringList args{u"-m"_s,     u"dbusmock"_s, u"--system"_s, u"--template"_s,
+                         u"logind"_s, u"-l"_s,       logFile()};
         if (!parameters.isEmpty())
             args << u"-p"_s << parameters;
         m_mock.start(kPython, args);
@@ -75,9 +76,8 @@ private:
 
 bool dbusmockAvailable()
 {
-    return QFile::exists(kPython)
-           && QProcess::execute(kPython, {u"-c"_s, u"import dbusmock"_s}) == 0
-           && QProcess::execute(u"sh"_s, {u"-c"_s, u"command -v dbus-daemon >/dev/null"_s}) == 0;
+    return QFile::exists(kPython) && QProcess::execute(kPython, {u"-c"_s, u"import dbusmock"_s}) == 0 &&
+           QProcess::execute(u"sh"_s, {u"-c"_s, u"command -v dbus-daemon >/dev/null"_s}) == 0;
 }
 
 } // namespace
@@ -179,8 +179,8 @@ private Q_SLOTS:
         QString error;
         const bool rebooted = ShutdownAction(QString(), true, kShutdownReasonPlanned, &error);
         const bool suspended = Suspend(false, &error);
-        const bool loggedOff = ExitWindowsAction(QString(), kEwxLogOff | kEwxForceIfHung, kShutdownReasonPlanned,
-                                                 &error);
+        const bool loggedOff =
+            ExitWindowsAction(QString(), kEwxLogOff | kEwxForceIfHung, kShutdownReasonPlanned, &error);
         qunsetenv("XDG_SESSION_ID");
         SetPower(previous);
         QVERIFY2(rebooted && suspended && loggedOff, qPrintable(error));
@@ -214,7 +214,8 @@ private Q_SLOTS:
 
     void missingLogindIsAFailure()
     {
-        LogindPowerControl control(QDBusConnection::connectToBus(u"unix:path=/nonexistent/bus"_s, u"nobus"_s));
+        LogindPowerControl control(
+            QDBusConnection::connectToBus(u"unix:path=/nonexistent/bus"_s, u"nobus"_s));
         PowerControl *previous = SetPower(&control);
         QString error;
         const bool ok = Suspend(false, &error);

@@ -183,6 +183,24 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(out.readAll()).trimmed(), QDir(folder).canonicalPath());
     }
 
+    void relativeProgramIsFoundFromCallersFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + u"/bin"_s));
+        QVERIFY(QDir().mkpath(dir.path() + u"/elsewhere"_s));
+        QVERIFY(QFile::copy(u"/bin/sh"_s, dir.path() + u"/bin/engine"_s));
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        quint32 result = 1;
+        try {
+            result =
+                WaitForProcess(StartProcess(u"bin/engine -c \"exit 5\""_s, dir.path() + u"/elsewhere"_s));
+        } catch (const EProcessError &) {
+        }
+        QDir::setCurrent(old);
+        QCOMPARE(result, quint32(0x20000005));
+    }
+
     void realStartFailures()
     {
         QVERIFY_THROWS_EXCEPTION(EProcessError, StartProcess(u"/nonexistent/program"_s));

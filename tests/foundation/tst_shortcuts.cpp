@@ -78,16 +78,17 @@ private Q_SLOTS:
                                 u"Profile1 /prompt:delay \"/log:C:\\mail 100%\""_s, u"/home/anna/Backups"_s,
                                 u"Back up mail"_s, 0, true),
                  0);
-        QCOMPARE(readAll(file), QByteArray("[Desktop Entry]\n"
-                                           "Type=Application\n"
-                                           "Version=1.0\n"
-                                           "Name=Backup Profile 1\n"
-                                           "Comment=Back up mail\n"
-                                           "Exec=/usr/bin/quillbox Profile1 /prompt:delay \"/log:C:\\\\\\\\mail 100%%\"\n"
-                                           "Icon=/usr/share/icons/quillbox.png\n"
-                                           "Path=/home/anna/Backups\n"
-                                           "Terminal=false\n"
-                                           "X-Quorvane-RunAsAdmin=true\n"));
+        QCOMPARE(readAll(file),
+                 QByteArray("[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Version=1.0\n"
+                            "Name=Backup Profile 1\n"
+                            "Comment=Back up mail\n"
+                            "Exec=/usr/bin/quillbox Profile1 /prompt:delay \"/log:C:\\\\\\\\mail 100%%\"\n"
+                            "Icon=/usr/share/icons/quillbox.png\n"
+                            "Path=/home/anna/Backups\n"
+                            "Terminal=false\n"
+                            "X-Quorvane-RunAsAdmin=true\n"));
         QVERIFY(QFileInfo(file).permissions() & QFile::ExeOwner);
         QCOMPARE(env.trusted, QStringList{file});
 
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         FakeSystemEnvironment env;
         const QString link = dir.path() + u"/Dev.desktop"_s;
-        QCOMPARE(CreateShortcut(link, u"/opt/qv/bin/handcrate"_s, u"/force /close"_s, QString(), QString()), 0);
+        QCOMPARE(CreateShortcut(link, u"/opt/qv/bin/handcrate"_s, u"/force /close"_s, QString(), QString()),
+                 0);
         const QByteArray text = readAll(link);
         QVERIFY(text.contains("\nIcon=handcrate\n"));
         QVERIFY(!text.contains("Path="));
@@ -167,9 +169,7 @@ private Q_SLOTS:
         QVERIFY(s.setPermissions(s.permissions() | QFile::ExeOwner));
         const QString link = dir.path() + u"/Launch.desktop"_s;
         const QString arguments = u"Profile1 \"a b\" \"q\"\"\"x\" $HOME `id` 50% back\\slash"_s;
-        QCOMPARE(CreateShortcut(link, script, arguments,
-                                dir.path(), QString()),
-                 0);
+        QCOMPARE(CreateShortcut(link, script, arguments, dir.path(), QString()), 0);
         QProcess p;
         p.start(gio, {u"launch"_s, link});
         QVERIFY(p.waitForFinished(10000));

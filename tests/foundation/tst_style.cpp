@@ -34,10 +34,7 @@ private Q_SLOTS:
         QCOMPARE(ColorDistance(b, a), distance);
     }
 
-    void colorDistanceOfQColors()
-    {
-        QCOMPARE(ColorDistance(QColor(Qt::red), QColor(Qt::black)), 147);
-    }
+    void colorDistanceOfQColors() { QCOMPARE(ColorDistance(QColor(Qt::red), QColor(Qt::black)), 147); }
 
     void darkIsNormalUntilNamed()
     {

@@ -108,7 +108,8 @@ QString DesktopEntry::execLine(const QStringList &words)
         if (needsQuotes(word)) {
             QString inner;
             for (const QChar c : word) {
-                if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+                if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                    c == QLatin1Char('\\'))
                     inner += QLatin1Char('\\');
                 inner += c;
             }

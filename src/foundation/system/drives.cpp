@@ -26,12 +26,12 @@ const QSet<QString> &opticalFilesystems()
 const QSet<QString> &networkFilesystems()
 {
     static const QSet<QString> set{
-        QStringLiteral("nfs"),        QStringLiteral("nfs4"),       QStringLiteral("cifs"),
-        QStringLiteral("smb3"),       QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
-        QStringLiteral("afs"),        QStringLiteral("coda"),       QStringLiteral("ceph"),
-        QStringLiteral("9p"),         QStringLiteral("davfs"),      QStringLiteral("lustre"),
-        QStringLiteral("glusterfs"),  QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.rclone"),
-        QStringLiteral("fuse.s3fs"),  QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("nfs"),         QStringLiteral("nfs4"),           QStringLiteral("cifs"),
+        QStringLiteral("smb3"),        QStringLiteral("smbfs"),          QStringLiteral("ncpfs"),
+        QStringLiteral("afs"),         QStringLiteral("coda"),           QStringLiteral("ceph"),
+        QStringLiteral("9p"),          QStringLiteral("davfs"),          QStringLiteral("lustre"),
+        QStringLiteral("glusterfs"),   QStringLiteral("fuse.sshfs"),     QStringLiteral("fuse.rclone"),
+        QStringLiteral("fuse.s3fs"),   QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.davfs2"), QStringLiteral("fuse.curlftpfs"), QStringLiteral("sshfs"),
     };
     return set;
@@ -41,13 +41,13 @@ const QSet<QString> &networkFilesystems()
 const QSet<QString> &virtualFilesystems()
 {
     static const QSet<QString> set{
-        QStringLiteral("proc"),     QStringLiteral("sysfs"),       QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),   QStringLiteral("cgroup"),      QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"), QStringLiteral("debugfs"),   QStringLiteral("tracefs"),
-        QStringLiteral("pstore"),   QStringLiteral("bpf"),         QStringLiteral("mqueue"),
-        QStringLiteral("hugetlbfs"), QStringLiteral("configfs"),   QStringLiteral("fusectl"),
-        QStringLiteral("autofs"),   QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),
-        QStringLiteral("nsfs"),     QStringLiteral("rpc_pipefs"),
+        QStringLiteral("proc"),       QStringLiteral("sysfs"),       QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),     QStringLiteral("cgroup"),      QStringLiteral("cgroup2"),
+        QStringLiteral("securityfs"), QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
+        QStringLiteral("pstore"),     QStringLiteral("bpf"),         QStringLiteral("mqueue"),
+        QStringLiteral("hugetlbfs"),  QStringLiteral("configfs"),    QStringLiteral("fusectl"),
+        QStringLiteral("autofs"),     QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),
+        QStringLiteral("nsfs"),       QStringLiteral("rpc_pipefs"),
     };
     return set;
 }
@@ -72,8 +72,8 @@ bool findVolumeOfAbsolute(const QString &absolute, MountedVolume *volume)
     qsizetype best = -1;
     for (qsizetype i = 0; i < all.size(); ++i) {
         // Later mounts on the same point shadow earlier ones, hence ">=".
-        if (covers(all[i].mountPoint, absolute)
-            && (best < 0 || all[i].mountPoint.size() >= all[best].mountPoint.size()))
+        if (covers(all[i].mountPoint, absolute) &&
+            (best < 0 || all[i].mountPoint.size() >= all[best].mountPoint.size()))
             best = i;
     }
     if (best < 0)
@@ -249,8 +249,8 @@ int ResolveVolumePath(QString &path, QString &label, bool prompt)
         const QString text = _("Volume %1 not found!\r\nPlease insert medium!")
                                  .arg(QLatin1Char('"') + wanted + QLatin1Char('"'));
         if (Dialogs()->message(DialogLayer::Warning, QCoreApplication::applicationName(), text,
-                               DialogLayer::RetryCancel, DialogLayer::ResultCancel)
-            != DialogLayer::ResultRetry)
+                               DialogLayer::RetryCancel,
+                               DialogLayer::ResultCancel) != DialogLayer::ResultRetry)
             return 2;
     }
 }
@@ -266,15 +266,17 @@ QString ToggleVolumePath(const QString &path)
     MountedVolume volume;
     const bool found = findVolumeOfAbsolute(absolute, &volume);
     if (found && IsLocalPath(absolute) && !volume.label.trimmed().isEmpty()) {
-        QString rest = volume.mountPoint == QLatin1String("/") ? absolute : absolute.mid(volume.mountPoint.size());
+        QString rest =
+            volume.mountPoint == QLatin1String("/") ? absolute : absolute.mid(volume.mountPoint.size());
         if (rest.isEmpty())
             rest = QStringLiteral("/");
         QString label = volume.label.trimmed();
-        return QLatin1Char(':') + label.replace(QStringLiteral(":"), QStringLiteral("::")) + QLatin1Char(':') + rest;
+        return QLatin1Char(':') + label.replace(QStringLiteral(":"), QStringLiteral("::")) +
+               QLatin1Char(':') + rest;
     }
     Dialogs()->message(DialogLayer::Error, QCoreApplication::applicationName(),
-                       _("No volume name available for ") + (found ? volume.mountPoint : path), DialogLayer::Ok,
-                       DialogLayer::ResultOk);
+                       _("No volume name available for ") + (found ? volume.mountPoint : path),
+                       DialogLayer::Ok, DialogLayer::ResultOk);
     return QString();
 }
 

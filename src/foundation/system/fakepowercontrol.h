@@ -18,7 +18,10 @@ public:
     bool fails = false;
     QList<TPowerAction> performed;
 
-    QString can(TPowerAction action, QString *) override { return allowed.value(action, QStringLiteral("yes")); }
+    QString can(TPowerAction action, QString *) override
+    {
+        return allowed.value(action, QStringLiteral("yes"));
+    }
     bool perform(TPowerAction action, QString *error) override
     {
         performed.append(action);

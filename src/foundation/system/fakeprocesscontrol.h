@@ -23,11 +23,11 @@ public:
     FakeProcessControl();
     ~FakeProcessControl() override;
 
-    int startError = 0;          // errno that start() reports; 0: it succeeds
-    QList<Child> children;       // played by the started processes in order
-    QList<Started> started;      // what was started
+    int startError = 0;           // errno that start() reports; 0: it succeeds
+    QList<Child> children;        // played by the started processes in order
+    QList<Started> started;       // what was started
     QList<TProcessHandle> closed; // handles closed
-    QList<ProcessEntry> running; // the process list
+    QList<ProcessEntry> running;  // the process list
 
     TProcessHandle start(const QString &program, const QStringList &arguments, const QString &workDir,
                          int *error) override;

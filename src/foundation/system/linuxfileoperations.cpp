@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <climits>
@@ -148,8 +149,8 @@ int LinuxFileOperations::copyTree(const QString &source, const QString &destinat
             created->append(destination);
         }
         for (const QString &name : entries(source)) {
-            const int error = copyTree(source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name,
-                                       created, message);
+            const int error = copyTree(source + QLatin1Char('/') + name,
+                                       destination + QLatin1Char('/') + name, created, message);
             if (error)
                 return error;
         }
@@ -256,6 +257,9 @@ int LinuxFileOperations::remove(const QString &path, bool toTrash, QString *mess
         return fail(errno, path, message);
     if (!toTrash)
         return removeTree(path, message);
+    // Qt's trash needs an existing data folder; without one it settles for a
+    // "files" folder below the current directory.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile file(path);
     if (file.moveToTrash())
         return 0;

@@ -58,7 +58,8 @@ QString LinuxSystemEnvironment::desktopFolder() const
 
 QString LinuxSystemEnvironment::autostartFolder() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart");
 }
 
 bool LinuxSystemEnvironment::markTrusted(const QString &file)

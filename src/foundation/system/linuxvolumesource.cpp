@@ -110,7 +110,8 @@ void LinuxVolumeSource::addDeviceFacts(MountedVolume *volume, const QString &maj
     if (device.isEmpty())
         return;
     volume->deviceName = device.section(QLatin1Char('/'), -1);
-    const QString disk = QFileInfo::exists(device + QStringLiteral("/partition")) ? parentFolder(device) : device;
+    const QString disk =
+        QFileInfo::exists(device + QStringLiteral("/partition")) ? parentFolder(device) : device;
     volume->removable = readFirstLine(disk + QStringLiteral("/removable")) == QLatin1String("1");
     // Neither "removable" nor the bus id can be trusted for USB enclosures: look
     // for a USB device among the parents.

@@ -61,7 +61,8 @@ QString LogindPowerControl::can(TPowerAction action, QString *error)
         return QString();
     }
     const QDBusMessage reply = callAndWait(
-        connection, QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Can") + methodName(action)),
+        connection,
+        QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Can") + methodName(action)),
         error);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QString();
@@ -80,18 +81,19 @@ bool LogindPowerControl::perform(TPowerAction action, QString *error)
     if (action == TPowerAction::LogOff) {
         const QString session = qEnvironmentVariable("XDG_SESSION_ID");
         if (!session.isEmpty()) {
-            call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("TerminateSession"));
+            call =
+                QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("TerminateSession"));
             call << session;
         } else {
-            QDBusMessage lookup = QDBusMessage::createMethodCall(kService, kPath, kManager,
-                                                                 QStringLiteral("GetSessionByPID"));
+            QDBusMessage lookup =
+                QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("GetSessionByPID"));
             lookup << quint32(QCoreApplication::applicationPid());
             const QDBusMessage reply = callAndWait(connection, lookup, error);
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                 return false;
-            call = QDBusMessage::createMethodCall(kService, reply.arguments().constFirst().value<QDBusObjectPath>().path(),
-                                                  QStringLiteral("org.freedesktop.login1.Session"),
-                                                  QStringLiteral("Terminate"));
+            call = QDBusMessage::createMethodCall(
+                kService, reply.arguments().constFirst().value<QDBusObjectPath>().path(),
+                QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Terminate"));
         }
     } else {
         call = QDBusMessage::createMethodCall(kService, kPath, kManager, methodName(action));

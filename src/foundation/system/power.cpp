@@ -25,10 +25,9 @@ bool runAction(TPowerAction action, const QString &confirmText, QString *error)
         }
         return false;
     }
-    if (!confirmText.isEmpty()
-        && Dialogs()->message(DialogLayer::Confirmation, QCoreApplication::applicationName(), confirmText,
-                              DialogLayer::YesNo, DialogLayer::ResultYes)
-               != DialogLayer::ResultYes)
+    if (!confirmText.isEmpty() &&
+        Dialogs()->message(DialogLayer::Confirmation, QCoreApplication::applicationName(), confirmText,
+                           DialogLayer::YesNo, DialogLayer::ResultYes) != DialogLayer::ResultYes)
         return true;
     return power->perform(action, error);
 }

@@ -45,7 +45,10 @@ TProcessHandle StartProcess(const QString &commandLine, const QString &workDir)
     QStringList words = QProcess::splitCommand(commandLine);
     if (words.isEmpty())
         throw EProcessError(qt_error_string(ENOENT), ENOENT);
-    const QString program = words.takeFirst();
+    QString program = words.takeFirst();
+    // A relative program path names a file below the caller's folder, not below `workDir`.
+    if (program.contains(QLatin1Char('/')) && QFileInfo(program).isRelative())
+        program = QFileInfo(program).absoluteFilePath();
     int error = 0;
     const TProcessHandle handle = Processes()->start(program, words, workDir, &error);
     if (handle == 0) {
@@ -106,9 +109,8 @@ bool IsProgramRunning(const QString &name, bool fullPath)
         }
         // The kernel's name holds at most 15 characters.
         const QString wanted = withoutExe(name);
-        if (sameName(QFileInfo(process.exePath).fileName(), wanted)
-            || sameName(QFileInfo(process.argv0).fileName(), wanted)
-            || sameName(process.name, wanted.left(15)))
+        if (sameName(QFileInfo(process.exePath).fileName(), wanted) ||
+            sameName(QFileInfo(process.argv0).fileName(), wanted) || sameName(process.name, wanted.left(15)))
             return true;
     }
     return false;

@@ -9,8 +9,8 @@
 // and asking whether a program runs.
 namespace qv {
 
-constexpr quint32 kWaitTimeout = 258;     // the wait ran out of time
-constexpr quint32 kStillActive = 259;     // exit code of a process that still runs
+constexpr quint32 kWaitTimeout = 258;         // the wait ran out of time
+constexpr quint32 kStillActive = 259;         // exit code of a process that still runs
 constexpr quint32 kExitCodeFlag = 0x20000000; // marks a non-zero exit code
 
 // Starts a complete command line (words split at blanks, double quotes group)

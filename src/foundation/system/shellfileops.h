@@ -8,8 +8,10 @@
 // text for it: qt_error_string); `message` names the file that failed.
 namespace qv {
 
-int ShellMove(const QString &source, const QString &destination, bool quiet = true, QString *message = nullptr);
-int ShellCopy(const QString &source, const QString &destination, bool quiet = true, QString *message = nullptr);
+int ShellMove(const QString &source, const QString &destination, bool quiet = true,
+              QString *message = nullptr);
+int ShellCopy(const QString &source, const QString &destination, bool quiet = true,
+              QString *message = nullptr);
 // With `allowUndo` the files go to the trash; a trash that refuses is reported,
 // and nothing is deleted then.
 int ShellDelete(const QString &path, bool allowUndo, bool quiet = true, QString *message = nullptr);

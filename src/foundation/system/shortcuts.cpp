@@ -41,17 +41,18 @@ QString JoinArguments(const QStringList &words)
 {
     QStringList out;
     for (QString word : words) {
-        if (word.isEmpty() || word.contains(QLatin1Char(' ')) || word.contains(QLatin1Char('\t'))
-            || word.contains(QLatin1Char('"')))
-            word = QLatin1Char('"') + word.replace(QStringLiteral("\""), QStringLiteral("\"\"\"")) + QLatin1Char('"');
+        if (word.isEmpty() || word.contains(QLatin1Char(' ')) || word.contains(QLatin1Char('\t')) ||
+            word.contains(QLatin1Char('"')))
+            word = QLatin1Char('"') + word.replace(QStringLiteral("\""), QStringLiteral("\"\"\"")) +
+                   QLatin1Char('"');
         out.append(word);
     }
     return out.join(QLatin1Char(' '));
 }
 
 int CreateShortcut(const QString &linkFile, const QString &target, const QString &iconFile,
-                   const QString &arguments, const QString &workDir, const QString &description, int iconIndex,
-                   bool runAsAdmin)
+                   const QString &arguments, const QString &workDir, const QString &description,
+                   int iconIndex, bool runAsAdmin)
 {
     Q_UNUSED(iconIndex)
     if (target.isEmpty() || linkFile.isEmpty())
@@ -63,7 +64,8 @@ int CreateShortcut(const QString &linkFile, const QString &target, const QString
     entry.setValue(QStringLiteral("Name"), QFileInfo(file).completeBaseName());
     if (!description.isEmpty())
         entry.setValue(QStringLiteral("Comment"), description);
-    entry.setValue(QStringLiteral("Exec"), DesktopEntry::execLine(QStringList{target} + QProcess::splitCommand(arguments)));
+    entry.setValue(QStringLiteral("Exec"),
+                   DesktopEntry::execLine(QStringList{target} + QProcess::splitCommand(arguments)));
     if (!iconFile.isEmpty())
         entry.setValue(QStringLiteral("Icon"), iconValue(iconFile));
     if (!workDir.isEmpty())
@@ -74,7 +76,8 @@ int CreateShortcut(const QString &linkFile, const QString &target, const QString
     if (const int error = entry.save(file))
         return error;
     // Desktops launch only executable entries.
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(file,
+                          QFile::permissions(file) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     SystemEnv()->markTrusted(file); // a desktop without metadata support does not need it
     return 0;
 }

@@ -16,8 +16,8 @@ QString DesktopFileName(const QString &linkFile);
 // path, or else its base name as icon name; the index is meaningless here).
 // The file is made executable and, where the desktop allows, marked trusted.
 int CreateShortcut(const QString &linkFile, const QString &target, const QString &iconFile,
-                   const QString &arguments, const QString &workDir, const QString &description, int iconIndex,
-                   bool runAsAdmin);
+                   const QString &arguments, const QString &workDir, const QString &description,
+                   int iconIndex, bool runAsAdmin);
 // The target itself serves as icon.
 int CreateShortcut(const QString &linkFile, const QString &target, const QString &arguments,
                    const QString &workDir, const QString &description, bool runAsAdmin = false);

@@ -8,14 +8,14 @@ namespace qv {
 // One mounted filesystem as the system reports it; the drive type and the
 // volume-label form are derived from these facts (see drives.h).
 struct MountedVolume {
-    QString mountPoint; // "/media/anna/STICK"
-    QString source;     // mount source, "/dev/sdb1", "server:/export", "tmpfs"
-    QString fsType;     // "vfat", "ext4", "nfs4", "fuse.sshfs", ...
+    QString mountPoint;                   // "/media/anna/STICK"
+    QString source;                       // mount source, "/dev/sdb1", "server:/export", "tmpfs"
+    QString fsType;                       // "vfat", "ext4", "nfs4", "fuse.sshfs", ...
     QString fsRoot = QStringLiteral("/"); // the filesystem folder mounted there ("/" unless a bind mount)
-    QString deviceName; // kernel block device name ("sdb1", "sr0"); empty when none
-    QString label;      // volume label; empty when it has none
-    bool removable = false; // the disk says it is removable media
-    bool usb = false;       // the disk hangs below a USB device
+    QString deviceName;                   // kernel block device name ("sdb1", "sr0"); empty when none
+    QString label;                        // volume label; empty when it has none
+    bool removable = false;               // the disk says it is removable media
+    bool usb = false;                     // the disk hangs below a USB device
 };
 
 // Where the mount facts come from: the running system, or a fake in tests.

@@ -59,8 +59,9 @@ bool applyStyle(const QString &name)
         return false;
     }
     QApplication::setStyle(QStyleFactory::create(key));
-    QApplication::setPalette(name.compare(s.normal, Qt::CaseInsensitive) == 0 ? s.normalPalette
-                                                                              : QApplication::style()->standardPalette());
+    QApplication::setPalette(name.compare(s.normal, Qt::CaseInsensitive) == 0
+                                 ? s.normalPalette
+                                 : QApplication::style()->standardPalette());
     return true;
 }
 
@@ -143,7 +144,9 @@ int ColorDistance(quint32 a, quint32 b)
 
 int ColorDistance(const QColor &a, const QColor &b)
 {
-    auto value = [](const QColor &c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; };
+    auto value = [](const QColor &c) {
+        return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+    };
     return ColorDistance(value(a), value(b));
 }
 
