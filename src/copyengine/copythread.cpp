@@ -6,6 +6,7 @@
 #include "fileprops.h"
 #include "filestreamfd.h"
 #include "foundation/translate.h"
+#include "nulleventdispatcher.h"
 #include "writefilestream.h"
 #include "writefilestreamerror.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QTimer>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -66,6 +68,7 @@ void TCopyThread::init(bool fromStream)
     SetTempDir(QString());
     FBuffer.resize(qsizetype(FBufSize));
     m_gate = std::make_shared<ProgressGate>();
+    setEventDispatcher(new TNullEventDispatcher);
 }
 
 TCopyThread::~TCopyThread()
@@ -100,12 +103,20 @@ void TCopyThread::CancelThread()
 
 void TCopyThread::WaitDone()
 {
-    if (m_done || !isRunning())
+    if (!isRunning())
         return;
     QEventLoop loop;
     connect(this, &QThread::finished, &loop, &QEventLoop::quit);
+    // The finished signal may already have gone out before the connection existed.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (isFinished())
+            loop.quit();
+    });
+    poll.start(10);
     if (!isFinished())
         loop.exec();
+    wait();
 }
 
 void TCopyThread::SetPaused(bool paused)

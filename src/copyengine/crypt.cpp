@@ -128,14 +128,22 @@ void TCrypt::AuthCode(unsigned char code[10])
     std::memcpy(code, full, 10);
 }
 
+bool TCrypt::PrepareHeader()
+{
+    const int saltLen = SaltLength();
+    m_prepared = RAND_bytes(m_header, saltLen) == 1 && DeriveKeys(m_header, m_header + saltLen);
+    return m_prepared;
+}
+
 bool TCrypt::WriteHeader(TStream *dest)
 {
-    unsigned char header[18];
     const int saltLen = SaltLength();
-    if (RAND_bytes(header, saltLen) != 1 || !DeriveKeys(header, header + saltLen))
+    const bool ready = m_prepared || PrepareHeader();
+    m_prepared = false; // a salt serves one stream only
+    if (!ready)
         return false;
     try {
-        dest->Write(reinterpret_cast<const char *>(header), saltLen + 2);
+        dest->Write(reinterpret_cast<const char *>(m_header), saltLen + 2);
     } catch (const EWriteFileStreamError &e) {
         m_lastWriteError = e.FCode;
         return false;
@@ -148,6 +156,7 @@ bool TCrypt::ReadHeader(TStream *source)
     unsigned char header[18];
     unsigned char verifier[2];
     const int len = GetHeaderSize();
+    m_prepared = false; // the keys are about to belong to another salt
     if (source->Read(reinterpret_cast<char *>(header), len) != len)
         return false;
     if (!DeriveKeys(header, verifier))

@@ -32,6 +32,10 @@ public:
 
     // Draws a new salt, derives the keys and writes salt and verifier.
     bool WriteHeader(TStream *dest);
+    // Draws the salt and derives the keys ahead of WriteHeader, which then only writes them;
+    // the derivation is slow on purpose, so callers may run this while they compress.
+    bool PrepareHeader();
+    void DiscardPreparedHeader() { m_prepared = false; }
     // Reads the salt, derives the keys, reads the verifier; true when it matches.
     bool ReadHeader(TStream *source);
     void EncryptBlock(char *buffer, qint64 length);
@@ -54,6 +58,8 @@ protected:
     QByteArray CBuffer;
     TPauseEvent *FEvent = nullptr;
     int m_lastWriteError = 0;
+    unsigned char m_header[18] = {};
+    bool m_prepared = false;
 
 private:
     EVP_CIPHER_CTX *m_cipher = nullptr;

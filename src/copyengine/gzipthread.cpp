@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -263,13 +264,18 @@ int TGZipThread::CompressAndEncrypt(bool compress)
         intermediate = std::make_unique<TMemoryStream>();
     }
     DoProgress(acCompress, -SrcSize, false);
+    // The key derivation runs on the other core while this one compresses.
+    auto keys = std::async(std::launch::async, [this] { return FCrypting->PrepareHeader(); });
     int rc = CompressData(intermediate.get(), false);
+    keys.wait();
     if (rc == 0 && UTotal != SrcSize) {
         FSysErrMsg = _("The source ended before its size was reached");
         rc = CopyError::ReadFailed;
     }
-    if (rc != 0)
+    if (rc != 0) {
+        FCrypting->DiscardPreparedHeader();
         return rc;
+    }
     const qint64 size = intermediate->Position();
     DoProgress(acEncrypt, -size, false);
     intermediate->Seek(0);

@@ -1,6 +1,9 @@
 #include "dirsentryapp.h"
 
+#include "foundation/environment.h"
+#include "foundation/system/windowstyle.h"
 #include "foundation/translate.h"
+#include "foundation/unicodeinifile.h"
 #include "mainform.h"
 #include "signalwatcher.h"
 #include "suitesettings.h"
@@ -33,8 +36,11 @@ DirsentryApp::DirsentryApp(const DirsentryStartup &startup, DirsentryMonitor::Se
         // The session is ending: the pending lists must survive.
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
     }
-    if (withWindow)
+    if (withWindow) {
+        if (startup.dark || ReadFlagFromIni(qv::LanguageFile(), QStringLiteral("Config"), QStringLiteral("DarkMode"), false))
+            qv::SetDarkMode(true);
         m_window = std::make_unique<TMainForm>(m_monitor.get(), startup);
+    }
     else
         connect(m_monitor.get(), &DirsentryMonitor::LogLine, this, [](const QString &line) {
             const QByteArray text = (QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QLatin1Char('\n')).toUtf8();

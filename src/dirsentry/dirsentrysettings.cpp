@@ -5,6 +5,7 @@
 #include "settingskeys.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -57,8 +58,15 @@ void DirsentrySettings::Load(const QString &iniName, const DirsentryConfig &defa
         entry->RetainBak = ini.ReadInteger(section, DsKeys::RetainBak.Name(), DsKeys::RetainBak.defaultValue.toInt());
         entry->MonStatus = ini.ReadBool(section, DsKeys::Enabled.Name(), true) ? mtEnabled : mtDisabled;
         const int files = ini.ReadInteger(section, DsKeys::FileCount.Name(), 0);
+        // One pass over the section: thousands of pending files are read in linear time.
+        QHash<QString, QString> values;
+        for (const QString &line : ini.ReadSectionValues(section)) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                values.insert(line.left(eq).toLower(), line.mid(eq + 1));
+        }
         for (int j = 0; j < files; ++j) {
-            const QString file = ini.ReadString(section, DsKeys::PendingFileKey(j), QString());
+            const QString file = values.value(DsKeys::PendingFileKey(j).toLower());
             if (!file.isEmpty())
                 entry->FileList.Add(file);
         }

@@ -1,29 +1,19 @@
 #include "logviewer.h"
 
+#include "dialogs/showtextdialog.h"
 #include "foundation/translate.h"
+#include "foundation/unicodeinifile.h"
+#include "foundation/viewer/printersettingsfile.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFile>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QPoint>
 
-void LogViewer::Show(QWidget *parent, const QString &file, const QString &title)
+void LogViewer::Show(QWidget *parent, const QString &file, const QString &title, const QString &suiteIni)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    auto *text = new QPlainTextEdit(QString::fromUtf8(f.readAll()));
-    text->setReadOnly(true);
-    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(text);
-    layout->addWidget(buttons);
-    dialog.resize(800, 500);
-    dialog.exec();
+    const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(suiteIni);
+    const qv::TPrinterSettings printer = qv::PrinterSettingsFile::read(ini);
+    TShowTextDialog viewer(parent);
+    viewer.Execute(title, file, _("Previous section"), _("Next section"), QStringLiteral("Quorvane -"),
+                   _("Previous error"), _("Next error"), QStringLiteral("  *** "),
+                   QString(_("Log files|*.%1|all|*.*")).arg(QStringLiteral("log")), QPoint(-1, -1), 0, stModal,
+                   TShowTextDialog::sbAll, printer);
 }

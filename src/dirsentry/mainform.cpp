@@ -3,7 +3,9 @@
 #include "countdowndial.h"
 #include "dirsentryicons.h"
 #include "dirsentrytray.h"
+#include "foundation/help.h"
 #include "foundation/translate.h"
+#include "foundation/versiontexts.h"
 #include "intervalsetting.h"
 #include "logviewer.h"
 #include "selectlistitemdialog.h"
@@ -73,12 +75,14 @@ public:
             else if (e->MonStatus == mtInvalid)
                 image = DirsentryIcons::ListPixmap(DirsentryIcons::ImgInvalid, size);
         }
-        opt.rect.adjust(0, 0, 0, 0);
+        // The state image stands in front of the text, in a column of its own.
+        const QRect imageRect(opt.rect.left() + 2, opt.rect.top() + 2, size, size);
+        opt.rect.setLeft(opt.rect.left() + size + 6);
+        if (opt.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, opt.palette.highlight());
+        if (!image.isNull())
+            painter->drawPixmap(imageRect, image);
         QStyledItemDelegate::paint(painter, opt, index);
-        if (!image.isNull()) {
-            const int x = opt.rect.right() - size - 4;
-            painter->drawPixmap(x, opt.rect.top() + 2, image);
-        }
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -565,6 +569,12 @@ void TMainForm::CheckForce()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     m_monitor->SaveSettings();
+    if (m_goStandby && !DirsentryTray::Available()) {
+        // Without a notification area a hidden window could not be brought back.
+        event->ignore();
+        showMinimized();
+        return;
+    }
     if (m_goStandby) {
         m_tray->Add(m_monitor->TbStatus(), m_startup.progVersName, m_startup.progVersName,
                     _("monitors selected directories and backs up changed files automatically!"));
@@ -918,16 +928,14 @@ void TMainForm::pmiDefaultSizeClick()
 
 void TMainForm::pmiHelpClick()
 {
-    const QString page = qv::DataFolder() + QStringLiteral("/help/qv-watchdog.html");
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        qv::MessageDialog::error(this, messagePos(), _("Help file not found") + QStringLiteral(": ") + page);
+    qv::ShowHelp(QStringLiteral("qv-watchdog.html"));
 }
 
 void TMainForm::pmiInfoClick()
 {
+    const QString engine = m_startup.qvPath.isEmpty() ? QString() : QStringLiteral("Quorvane");
     qv::MessageDialog::information(this, bbMenu->mapToGlobal(QPoint(0, bbMenu->height())),
-                               m_startup.progVersName + QStringLiteral("\r\n")
-                                   + _("File change monitoring with direct backup"));
+                                   qv::AboutText(engine, QString(), _("File change monitoring with direct backup"), 3));
 }
 
 void TMainForm::bbCopyClick()
@@ -943,5 +951,5 @@ void TMainForm::bbShowLogClick()
                                                       QString(_("Watchdog logs (*.%1);;all (*)")).arg(QStringLiteral("log")));
     if (file.isEmpty())
         return;
-    LogViewer::Show(this, file, m_startup.progVersName);
+    LogViewer::Show(this, file, m_startup.progVersName, m_startup.suiteIni);
 }

@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -128,6 +130,28 @@ private Q_SLOTS:
         char value[16] = {};
         QCOMPARE(int(getxattr(QFile::encodeName(b).constData(), "user.note", value, sizeof value)), 5);
         QCOMPARE(QByteArray(value), QByteArray("hello"));
+    }
+
+    void accessListIsCopied()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+        QFile(a).open(QIODevice::WriteOnly);
+        QFile(b).open(QIODevice::WriteOnly);
+        acl_t acl = acl_from_text("u::rw-,u:nobody:r--,g::r--,m::r--,o::---");
+        QVERIFY(acl);
+        const int rc = acl_set_file(QFile::encodeName(a).constData(), ACL_TYPE_ACCESS, acl);
+        acl_free(acl);
+        if (rc != 0)
+            QSKIP("no access lists on this file system");
+        QCOMPARE(CopyFileAcl(a, b), 0);
+        acl_t copied = acl_get_file(QFile::encodeName(b).constData(), ACL_TYPE_ACCESS);
+        QVERIFY(copied);
+        char *text = acl_to_any_text(copied, nullptr, ',', 0);
+        const QByteArray t(text);
+        acl_free(text);
+        acl_free(copied);
+        QVERIFY2(t.contains("user:nobody:r--") && t.contains("other::---"), t.constData());
     }
 
     void emptySummaryCopies()

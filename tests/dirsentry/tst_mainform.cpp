@@ -117,6 +117,8 @@ void TestMainForm::windowShowsMonitoring()
     for (const char *name : {"btnAdd", "bbEdit", "bbFilter", "bbQuit", "bbStop", "bbCopy", "bbClear", "bbShowLog"})
         QVERIFY2(m_form->findChild<QPushButton *>(QString::fromLatin1(name)), name);
     list->setCurrentRow(0);
+    for (int t = 0; t < 420; ++t)
+        m_monitor->Tick(); // seven minutes on, the dial shows its progress
     QTest::qWait(50);
     save(m_form.get(), QStringLiteral("dirsentry-main.png"));
 }
