@@ -5,7 +5,8 @@
 #  2. the same pass as gz against `gzip -6` run over the same files;
 #  3. idle CPU of a monitoring Dirsentry over one minute (goal: under 0.1 % of a core).
 # The pending files are handed over through Dirsentry.ini, as a restart takes them up;
-# the pass time is from the start of the process to the last copied file.
+# the pass time is from the start of the process to the last copied file, so it includes
+# start-up, setting up the watches and the wait for the first one-second tick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${QV_BIN_DIR:-build/bin}"
@@ -82,9 +83,9 @@ printf 'plain pass: dirsentry %.2f s, rsync -a --files-from %.2f s, ratio %.2f\n
 
 write_settings "$work/dest-gz" 1
 t_gz=$(run_pass "$work/dest-gz")
-mkdir -p "$work/dest-gzip"
+cp -a "$work/src" "$work/dest-gzip" # gzip compresses beside the originals; the copy is not timed
 start=$(date +%s.%N)
-(cd "$work/src" && while read -r f; do mkdir -p "$work/dest-gzip/$(dirname "$f")"; gzip -6 -c "$f" > "$work/dest-gzip/$f.gz"; done < "$work/list")
+(cd "$work/dest-gzip" && find . -type f -print0 | xargs -0 gzip -6 -k)
 t_gzip=$(echo "$(date +%s.%N) - $start" | bc -l)
 printf 'gz pass: dirsentry %.2f s, gzip -6 %.2f s, ratio %.2f\n' \
     "$t_gz" "$t_gzip" "$(echo "$t_gz / $t_gzip" | bc -l)"

@@ -5,6 +5,7 @@
 #include "dirsentrytray.h"
 #include "foundation/help.h"
 #include "foundation/translate.h"
+#include "foundation/versiontexts.h"
 #include "intervalsetting.h"
 #include "logviewer.h"
 #include "selectlistitemdialog.h"
@@ -74,12 +75,14 @@ public:
             else if (e->MonStatus == mtInvalid)
                 image = DirsentryIcons::ListPixmap(DirsentryIcons::ImgInvalid, size);
         }
-        opt.rect.adjust(0, 0, 0, 0);
+        // The state image stands in front of the text, in a column of its own.
+        const QRect imageRect(opt.rect.left() + 2, opt.rect.top() + 2, size, size);
+        opt.rect.setLeft(opt.rect.left() + size + 6);
+        if (opt.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, opt.palette.highlight());
+        if (!image.isNull())
+            painter->drawPixmap(imageRect, image);
         QStyledItemDelegate::paint(painter, opt, index);
-        if (!image.isNull()) {
-            const int x = opt.rect.right() - size - 4;
-            painter->drawPixmap(x, opt.rect.top() + 2, image);
-        }
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -930,9 +933,9 @@ void TMainForm::pmiHelpClick()
 
 void TMainForm::pmiInfoClick()
 {
+    const QString engine = m_startup.qvPath.isEmpty() ? QString() : QStringLiteral("Quorvane");
     qv::MessageDialog::information(this, bbMenu->mapToGlobal(QPoint(0, bbMenu->height())),
-                               m_startup.progVersName + QStringLiteral("\r\n")
-                                   + _("File change monitoring with direct backup"));
+                                   qv::AboutText(engine, QString(), _("File change monitoring with direct backup"), 3));
 }
 
 void TMainForm::bbCopyClick()
