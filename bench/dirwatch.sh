@@ -97,22 +97,31 @@ def burst(cmd, marker, parse):
     # A lost record would leave us waiting for the end mark for ever.
     guard = threading.Timer(300, lambda: stop_child(p))
     guard.start()
+    added = collections.Counter()
+    state = {"lines": 0, "done": None}
+
+    def reader():
+        # Reads while the files are written, as a real consumer would.
+        for line in p.stdout:
+            state["lines"] += 1
+            kind, name = parse(line.rstrip("\n"), root)
+            if kind == "added":
+                added[name] += 1
+            if name == "zz-done":
+                state["done"] = time.perf_counter()
+                break
+
+    th = threading.Thread(target=reader)
+    th.start()
     t0 = time.perf_counter()
     for n in range(100000):
         with open(os.path.join(root, f"d{n % 100:02}", f"f{n:06}"), "wb") as f:
             f.write(b"x")
     t_written = time.perf_counter()
     open(os.path.join(root, "zz-done"), "wb").close()
-    added = collections.Counter()
-    lines = 0
-    for line in p.stdout:
-        lines += 1
-        kind, name = parse(line.rstrip("\n"), root)
-        if kind == "added":
-            added[name] += 1
-        if name == "zz-done":
-            break
-    t_done = time.perf_counter()
+    th.join()
+    lines = state["lines"]
+    t_done = state["done"] or time.perf_counter()
     guard.cancel()
     stop_child(p)
     err = p.stderr.read()

@@ -105,6 +105,11 @@ void TCopyThread::WaitDone()
 {
     if (!isRunning())
         return;
+    if (!FOnProgress) {
+        // Without a handler the worker never calls into this thread: no loop needed.
+        wait();
+        return;
+    }
     QEventLoop loop;
     connect(this, &QThread::finished, &loop, &QEventLoop::quit);
     // The finished signal may already have gone out before the connection existed.

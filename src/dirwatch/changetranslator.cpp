@@ -22,7 +22,8 @@ QByteArray Join(const QByteArray &dir, const QByteArray &name)
 
 } // namespace
 
-ChangeTranslator::ChangeTranslator(WatchSource *source, const Settings &settings, const std::atomic<bool> *abort)
+ChangeTranslator::ChangeTranslator(WatchSource *source, const Settings &settings,
+                                   const std::atomic<bool> *abort)
     : m_source(source), m_s(settings), m_abort(abort)
 {
 }
@@ -30,8 +31,8 @@ ChangeTranslator::ChangeTranslator(WatchSource *source, const Settings &settings
 uint32_t ChangeTranslator::MaskFor(TWatchOptions options)
 {
     // Names are always watched: the tree of watches follows them.
-    uint32_t mask = ino::Create | ino::Delete | ino::MovedFrom | ino::MovedTo | ino::DeleteSelf | ino::MoveSelf |
-                    ino::OnlyDir | ino::DontFollow | ino::ExclUnlink;
+    uint32_t mask = ino::Create | ino::Delete | ino::MovedFrom | ino::MovedTo | ino::DeleteSelf |
+                    ino::MoveSelf | ino::OnlyDir | ino::DontFollow | ino::ExclUnlink;
     if (options.Contains(woLastWrite) || options.Contains(woSize))
         mask |= ino::CloseWrite | ino::Modify;
     if (options.Contains(woAttributes) || options.Contains(woSecurity) || options.Contains(woLastAccess) ||
@@ -72,10 +73,11 @@ bool ChangeTranslator::AddDirWatch(const QByteArray &path)
     }
     if (err == ENOSPC) {
         if (!m_limitReported)
-            AddError(err, _("The system's limit of directory watches (fs.inotify.max_user_watches) is reached: "
-                            "changes below \"%1\" are not reported. Raise the limit, for example with "
-                            "\"sysctl fs.inotify.max_user_watches=524288\".")
-                              .arg(DisplayPath(path)));
+            AddError(err,
+                     _("The system's limit of directory watches (fs.inotify.max_user_watches) is reached: "
+                       "changes below \"%1\" are not reported. Raise the limit, for example with "
+                       "\"sysctl fs.inotify.max_user_watches=524288\".")
+                         .arg(DisplayPath(path)));
         m_limitReported = true;
     } else if (err != ENOENT && err != ENOTDIR) {
         // ENOENT/ENOTDIR: gone again before we got to it; its removal is reported anyway.
@@ -140,7 +142,9 @@ void ChangeTranslator::Handle(const ino::Record &r, qint64 nowMs)
         if (r.wd != m_rootWd)
             return;
         if (r.mask & ino::Unmount)
-            RootLost(ENODEV, _("The file system of the watched directory \"%1\" was unmounted").arg(DisplayPath(dir)));
+            RootLost(
+                ENODEV,
+                _("The file system of the watched directory \"%1\" was unmounted").arg(DisplayPath(dir)));
         else if (r.mask & ino::DeleteSelf)
             RootLost(ENOENT, _("The watched directory \"%1\" was deleted").arg(DisplayPath(dir)));
         else if (r.mask & ino::MoveSelf)

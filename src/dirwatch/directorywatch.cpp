@@ -20,9 +20,7 @@ constexpr int BufferUnit = 532;
 
 } // namespace
 
-TDirectoryWatch::TDirectoryWatch(int AId, QObject *parent) : QObject(parent), FId(AId)
-{
-}
+TDirectoryWatch::TDirectoryWatch(int AId, QObject *parent) : QObject(parent), FId(AId) {}
 
 TDirectoryWatch::~TDirectoryWatch()
 {
@@ -37,15 +35,16 @@ void TDirectoryWatch::Start()
         throw EDirectoryWatchError(_("Please specify a directory to watch"));
     if (FWatchThread)
         return;
-    std::unique_ptr<WatchSource> source = m_sourceFactory ? m_sourceFactory() : std::make_unique<InotifySource>();
+    std::unique_ptr<WatchSource> source =
+        m_sourceFactory ? m_sourceFactory() : std::make_unique<InotifySource>();
     const QByteArray root = QFile::encodeName(QDir::cleanPath(QFileInfo(FDirectory).absoluteFilePath()));
     int err = 0;
     if (!source->Open(&err)) {
         if (err == EMFILE)
-            throw EDirectoryWatchError(
-                _("Too many directory watchers are open (fs.inotify.max_user_instances): \"%1\" cannot be watched")
-                    .arg(FDirectory),
-                err);
+            throw EDirectoryWatchError(_("Too many directory watchers are open "
+                                         "(fs.inotify.max_user_instances): \"%1\" cannot be watched")
+                                           .arg(FDirectory),
+                                       err);
         throw EDirectoryWatchError(
             _("Error trying to create file handle for \"%1\". Error code: %2").arg(FDirectory).arg(err), err);
     }
@@ -60,11 +59,12 @@ void TDirectoryWatch::Start()
     const int wd = source->AddWatch(root, settings.mask & ~ino::DontFollow, &err);
     if (wd < 0) {
         if (err == ENOSPC)
-            throw EDirectoryWatchError(_("The system's limit of directory watches (fs.inotify.max_user_watches) is "
-                                         "reached: \"%1\" cannot be watched. Raise the limit, for example with "
-                                         "\"sysctl fs.inotify.max_user_watches=524288\".")
-                                           .arg(FDirectory),
-                                       err);
+            throw EDirectoryWatchError(
+                _("The system's limit of directory watches (fs.inotify.max_user_watches) is "
+                  "reached: \"%1\" cannot be watched. Raise the limit, for example with "
+                  "\"sysctl fs.inotify.max_user_watches=524288\".")
+                    .arg(FDirectory),
+                err);
         throw EDirectoryWatchError(
             _("Error trying to create file handle for \"%1\". Error code: %2").arg(FDirectory).arg(err), err);
     }
@@ -75,14 +75,15 @@ void TDirectoryWatch::Start()
         if (!self)
             return;
         QMetaObject::invokeMethod(
-            self.data(), [self, batch, ready] {
+            self.data(),
+            [self, batch, ready] {
                 if (self)
                     self->DeliverBatch(batch, ready);
             },
             Qt::QueuedConnection);
     };
-    FWatchThread = std::make_unique<TDirWatchThread>(std::move(source), wd, settings, FBufferSize * BufferUnit,
-                                                     std::move(deliver));
+    FWatchThread = std::make_unique<TDirWatchThread>(std::move(source), wd, settings,
+                                                     FBufferSize * BufferUnit, std::move(deliver));
     FWatchThread->start();
     DoChange();
 }

@@ -10,6 +10,7 @@ namespace {
 // Records that arrive this close together go out as one batch, so a create and the
 // write that follows it, or the two halves of a rename, are seen together.
 constexpr int GatherMs = 2;
+constexpr int BurstPauseMs = 1;
 constexpr int PairGraceMs = 20;
 constexpr qint64 MaxBatchMs = 50;
 constexpr qsizetype MaxBatchSize = 8192;
@@ -56,7 +57,8 @@ void TDirWatchThread::run()
         if (m_abort)
             break;
         if (w == WatchSource::Failed) {
-            m_translator.AddError(err, _("Waiting for changes failed: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
+            m_translator.AddError(
+                err, _("Waiting for changes failed: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
             Post();
             break; // retrying a wait that keeps failing would only spin
         }
@@ -67,8 +69,8 @@ void TDirWatchThread::run()
             for (;;) {
                 const qint64 n = m_source->Read(buffer.data(), buffer.size(), &err);
                 if (n < 0) {
-                    m_translator.AddError(err, _("Reading changes failed: %1")
-                                                   .arg(QString::fromLocal8Bit(std::strerror(err))));
+                    m_translator.AddError(
+                        err, _("Reading changes failed: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
                     failed = true;
                     break;
                 }
@@ -76,8 +78,12 @@ void TDirWatchThread::run()
                 if (m_abort || m_translator.RootGone() || m_translator.PendingCount() >= MaxBatchSize ||
                     clock.elapsed() - start >= MaxBatchMs)
                     break;
-                if (m_source->Wait(GatherMs, &err) == WatchSource::Readable)
+                if (m_source->Wait(GatherMs, &err) == WatchSource::Readable) {
+                    // In a burst, let records pile up a moment instead of waking for each one.
+                    if (n < buffer.size() / 2)
+                        QThread::msleep(BurstPauseMs);
                     continue;
+                }
                 if (m_translator.HasUnpairedMoves() && !graceUsed) {
                     graceUsed = true;
                     if (m_source->Wait(PairGraceMs, &err) == WatchSource::Readable)

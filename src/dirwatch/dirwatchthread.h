@@ -18,8 +18,8 @@ class TDirWatchThread : public QThread {
 public:
     using Deliver = std::function<void(const WatchChangeList &batch, bool ready)>;
 
-    TDirWatchThread(std::unique_ptr<WatchSource> source, int rootWd, const ChangeTranslator::Settings &settings,
-                    int bufferSize, Deliver deliver);
+    TDirWatchThread(std::unique_ptr<WatchSource> source, int rootWd,
+                    const ChangeTranslator::Settings &settings, int bufferSize, Deliver deliver);
     ~TDirWatchThread() override;
 
     // Asks the worker to end; it leaves its wait at once.

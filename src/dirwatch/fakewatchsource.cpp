@@ -39,7 +39,8 @@ void FakeWatchSource::RemoveWatch(int wd)
 WatchSource::WaitResult FakeWatchSource::Wait(int timeoutMs, int *)
 {
     QMutexLocker lock(&m_lock);
-    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                          : QDeadlineTimer(timeoutMs));
     while (!m_interrupted && m_chunks.isEmpty()) {
         if (!m_wake.wait(&m_lock, deadline))
             break;

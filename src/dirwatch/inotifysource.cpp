@@ -14,7 +14,8 @@ static_assert(ino::Modify == IN_MODIFY && ino::Attrib == IN_ATTRIB && ino::Close
 static_assert(ino::MovedFrom == IN_MOVED_FROM && ino::MovedTo == IN_MOVED_TO && ino::Create == IN_CREATE);
 static_assert(ino::Delete == IN_DELETE && ino::DeleteSelf == IN_DELETE_SELF && ino::MoveSelf == IN_MOVE_SELF);
 static_assert(ino::Unmount == IN_UNMOUNT && ino::QOverflow == IN_Q_OVERFLOW && ino::Ignored == IN_IGNORED);
-static_assert(ino::OnlyDir == IN_ONLYDIR && ino::DontFollow == IN_DONT_FOLLOW && ino::ExclUnlink == IN_EXCL_UNLINK);
+static_assert(ino::OnlyDir == IN_ONLYDIR && ino::DontFollow == IN_DONT_FOLLOW &&
+              ino::ExclUnlink == IN_EXCL_UNLINK);
 static_assert(ino::IsDir == IN_ISDIR && ino::HeaderSize == sizeof(inotify_event));
 
 InotifySource::~InotifySource()

@@ -6,7 +6,16 @@
 #include <initializer_list>
 
 // The kinds of change a directory watcher wakes on and the actions it reports.
-enum TWatchOption { woFileName, woDirName, woAttributes, woSize, woLastWrite, woLastAccess, woCreation, woSecurity };
+enum TWatchOption {
+    woFileName,
+    woDirName,
+    woAttributes,
+    woSize,
+    woLastWrite,
+    woLastAccess,
+    woCreation,
+    woSecurity
+};
 enum TWatchAction { waAdded, waRemoved, waModified, waRenamedOld, waRenamedNew };
 
 // A set of enumeration values stored as a bit mask (bit n = n-th value), so it can be

@@ -84,7 +84,7 @@ int runCopy(const QStringList &args)
     int failed = 0;
     for (const QString &src : paths) {
         const QString target = destIsFolder ? dest + QLatin1Char('/') + QFileInfo(src).fileName() + suffix : dest;
-        TWinCopyThread t(src, target, crypt.get(), options, true, buffer);
+        TWinCopyThread t(src, target, crypt.get(), options, true, buffer, QThread::InheritPriority);
         if (level >= 0)
             t.SetDeflateLevel(level);
         t.Start();

@@ -1,12 +1,16 @@
 #include "copyengine/copythread.h"
 #include "copyengine/fileprops.h"
 #include "copyengine/memoryfilestream.h"
+#include "copyengine/wincopythread.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/mount.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +92,36 @@ private Q_SLOTS:
         QCOMPARE(actions.first(), acCopy);
         QCOMPARE(counts.first(), -qint64(size));
         QCOMPARE(actions.contains(acVerify), verify);
+    }
+
+    void propertiesTravelWithTheCopy()
+    {
+        const QString src = path("props"), dst = path("props.out");
+        QFile::remove(dst);
+        writeFile(src, "data");
+        const QByteArray s = QFile::encodeName(src);
+        if (setxattr(s.constData(), "user.origin", "camera", 6, 0) != 0)
+            QSKIP("no user extended attributes here");
+        acl_t acl = acl_from_text("u::rw-,u:nobody:r--,g::r--,m::r--,o::r--");
+        const bool haveAcl = acl && acl_set_file(s.constData(), ACL_TYPE_ACCESS, acl) == 0;
+        acl_free(acl);
+        QCOMPARE(SetFileAttr(src, FileAttr::Archive | FileAttr::ReadOnly), 0);
+        TWinCopyThread t(src, dst, nullptr, {coAltStreams, coPermissions, coAttributes, coTimeStamp}, true, 0);
+        run(t);
+        QCOMPARE(t.ErrorCode(), 0);
+        char value[16] = {};
+        QCOMPARE(int(getxattr(QFile::encodeName(dst).constData(), "user.origin", value, sizeof value)), 6);
+        quint32 attr = 0;
+        QCOMPARE(GetFileAttr(dst, &attr), 0);
+        QCOMPARE(attr, FileAttr::Archive | FileAttr::ReadOnly);
+        if (haveAcl) {
+            acl_t copied = acl_get_file(QFile::encodeName(dst).constData(), ACL_TYPE_ACCESS);
+            char *text = acl_to_any_text(copied, nullptr, ',', 0);
+            QVERIFY2(QByteArray(text).contains("user:nobody:r--"), text);
+            acl_free(text);
+            acl_free(copied);
+        }
+        SetFileAttr(src, FileAttr::Archive);
     }
 
     void existingDestinationIsKeptWithoutOverwrite()

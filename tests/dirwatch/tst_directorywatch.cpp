@@ -49,7 +49,8 @@ public:
     int changes = 0;
 };
 
-void writeFile(const QString &path, const QByteArray &data = "x\n", QIODevice::OpenMode mode = QIODevice::WriteOnly)
+void writeFile(const QString &path, const QByteArray &data = "x\n",
+               QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QFile f(path);
     QVERIFY(f.open(mode));
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.txt"))));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waRemoved, QStringLiteral("a.txt")), Timeout);
         QVERIFY(r.indexOf(waAdded, QStringLiteral("a.txt")) < r.indexOf(waModified, QStringLiteral("a.txt")));
-        QVERIFY(r.indexOf(waModified, QStringLiteral("a.txt")) < r.indexOf(waRemoved, QStringLiteral("a.txt")));
+        QVERIFY(r.indexOf(waModified, QStringLiteral("a.txt")) <
+                r.indexOf(waRemoved, QStringLiteral("a.txt")));
         QCOMPARE(r.count(waAdded, QStringLiteral("a.txt")), 1);
         QVERIFY(r.ids.count(3) == r.ids.size());
         QVERIFY(r.errors.isEmpty());
@@ -120,7 +122,8 @@ private Q_SLOTS:
         Recorder r(w);
         w.SetDirectory(dir.path());
         QVERIFY(startAndWait(w));
-        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("old.txt")), dir.filePath(QStringLiteral("new.txt"))));
+        QVERIFY(
+            QFile::rename(dir.filePath(QStringLiteral("old.txt")), dir.filePath(QStringLiteral("new.txt"))));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waRenamedNew, QStringLiteral("new.txt")), Timeout);
         const qsizetype i = r.indexOf(waRenamedOld, QStringLiteral("old.txt"));
         QVERIFY(i >= 0);
@@ -158,8 +161,9 @@ private Q_SLOTS:
         QVERIFY(startAndWait(w));
         QProcess sh;
         sh.setWorkingDirectory(dir.path());
-        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("mkdir -p a/b && echo x > a/b/f && "
-                                                                             "mkdir a/b/c && echo y > a/b/c/g")});
+        sh.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("mkdir -p a/b && echo x > a/b/f && "
+                                                       "mkdir a/b/c && echo y > a/b/c/g")});
         QVERIFY(sh.waitForFinished(Timeout));
         QCOMPARE(sh.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("a/b/c/g")), Timeout);
@@ -186,7 +190,8 @@ private Q_SLOTS:
         // The watches below the renamed directory report the new paths.
         writeFile(dir.filePath(QStringLiteral("renamed/e/f.txt")));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("renamed/e/f.txt")), Timeout);
-        QVERIFY(QDir().rename(dir.filePath(QStringLiteral("renamed")), outside.filePath(QStringLiteral("gone"))));
+        QVERIFY(
+            QDir().rename(dir.filePath(QStringLiteral("renamed")), outside.filePath(QStringLiteral("gone"))));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waRemoved, QStringLiteral("renamed")), Timeout);
         // Nothing is reported for a directory that left the tree.
         writeFile(outside.filePath(QStringLiteral("gone/e/x.txt")));
@@ -194,7 +199,8 @@ private Q_SLOTS:
         for (const Event &e : std::as_const(r.events))
             QVERIFY2(!e.name.endsWith(QLatin1String("x.txt")), qPrintable(e.name));
         // A directory moved in is watched and its files are reported.
-        QVERIFY(QDir().rename(outside.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("back"))));
+        QVERIFY(
+            QDir().rename(outside.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("back"))));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("back/e/x.txt")), Timeout);
         writeFile(dir.filePath(QStringLiteral("back/e/y.txt")));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("back/e/y.txt")), Timeout);
@@ -292,9 +298,10 @@ private Q_SLOTS:
             w.Start();
             QFAIL("no exception");
         } catch (const EDirectoryWatchError &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Error trying to create file handle for \"%1\". Error code: %2")
-                                      .arg(missing)
-                                      .arg(ENOENT));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("Error trying to create file handle for \"%1\". Error code: %2")
+                         .arg(missing)
+                         .arg(ENOENT));
         }
         QVERIFY(!w.Running());
     }
@@ -349,18 +356,21 @@ private Q_SLOTS:
         fake->Push(rec(wd, ino::Create, "a") + rec(-1, ino::QOverflow) + rec(wd, ino::Create, "b"));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("b")), Timeout);
         QCOMPARE(r.errors, QList<int>{DirWatchOverflowError});
-        QCOMPARE(r.errorTexts.first(), QStringLiteral("Too many changes at once: some changes were not reported"));
+        QCOMPARE(r.errorTexts.first(),
+                 QStringLiteral("Too many changes at once: some changes were not reported"));
         QCOMPARE(r.events.first(), (Event{waAdded, QStringLiteral("a")}));
         // The halves of a rename in two reads are still one rename.
         r.events.clear();
         fake->Push(QByteArrayList{rec(wd, ino::MovedFrom, "x", 42), rec(wd, ino::MovedTo, "y", 42)});
         QTRY_COMPARE_WITH_TIMEOUT(r.events.size(), 2, Timeout);
-        QCOMPARE(r.events, (QList<Event>{{waRenamedOld, QStringLiteral("x")}, {waRenamedNew, QStringLiteral("y")}}));
+        QCOMPARE(r.events,
+                 (QList<Event>{{waRenamedOld, QStringLiteral("x")}, {waRenamedNew, QStringLiteral("y")}}));
         // Without a partner: moved out is a removal, moved in an addition.
         r.events.clear();
         fake->Push(rec(wd, ino::MovedFrom, "out", 7) + rec(wd, ino::MovedTo, "in", 8));
         QTRY_COMPARE_WITH_TIMEOUT(r.events.size(), 2, Timeout);
-        QCOMPARE(r.events, (QList<Event>{{waRemoved, QStringLiteral("out")}, {waAdded, QStringLiteral("in")}}));
+        QCOMPARE(r.events,
+                 (QList<Event>{{waRemoved, QStringLiteral("out")}, {waAdded, QStringLiteral("in")}}));
     }
 
     void writeBurstReportedOnce()

@@ -30,8 +30,7 @@ private Q_SLOTS:
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(finished, qPrintable(out));
         QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(out,
-                 QStringLiteral("renamed-old\tsub/old name.txt\nrenamed-new\tsub/new name.txt\n"));
+        QCOMPARE(out, QStringLiteral("renamed-old\tsub/old name.txt\nrenamed-new\tsub/new name.txt\n"));
     }
 
     void missingDirectoryFails()
