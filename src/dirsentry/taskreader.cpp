@@ -141,7 +141,8 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
     } catch (const EFilterError &) {
         // A broken stored filter falls back to match-all.
     }
-    if (!f.FileFilter.Regular() && f.FileFilter.Filter() == QLatin1String("*"))
+    // A file filter keeps "*" as "*.*", so ask the filter rather than compare the text.
+    if (!f.FileFilter.Regular() && f.FileFilter.IsMatchAll())
         f.FileFilter.SetMode(fmOff);
 
     f.IncludeExts = ini.ReadInteger(section, QStringLiteral("BackupMode"), 1) == 0;

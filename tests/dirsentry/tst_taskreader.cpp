@@ -151,6 +151,11 @@ void TestTaskReader::selection_data()
     const Keys fileFilter{{QStringLiteral("FilterMode"), QStringLiteral("2")}, {QStringLiteral("Filter"), QStringLiteral("~*|*.part")}};
     QTest::newRow("file filter excludes") << fileFilter << QStringLiteral("d/x.part") << false;
     QTest::newRow("file filter keeps") << fileFilter << QStringLiteral("d/x.txt") << true;
+    // A stored match-all filter switches the filter off, whatever its mode.
+    for (const char *text : {"*", "*.*"}) {
+        const Keys all{{QStringLiteral("FilterMode"), QStringLiteral("2")}, {QStringLiteral("Filter"), QString::fromLatin1(text)}};
+        QTest::addRow("exclude %s keeps all", text) << all << QStringLiteral("d/x.txt") << true;
+    }
 }
 
 void TestTaskReader::selection()
