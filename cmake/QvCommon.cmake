@@ -34,6 +34,18 @@ function(qv_library folder)
         return() # a folder that has no code yet
     endif()
     add_library(qv_${folder} STATIC ${sources})
+    # Ninja's moc step does not notice files that a new glob added, so a new Q_OBJECT
+    # class would link without its moc code: when the source list changes, drop the
+    # step's time stamp so that it runs again.
+    set(source_list "${CMAKE_CURRENT_BINARY_DIR}/qv_${folder}_sources.txt")
+    set(previous "")
+    if(EXISTS "${source_list}")
+        file(READ "${source_list}" previous)
+    endif()
+    if(NOT previous STREQUAL "${sources}")
+        file(WRITE "${source_list}" "${sources}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/qv_${folder}_autogen/timestamp")
+    endif()
     target_include_directories(qv_${folder} PUBLIC "${CMAKE_SOURCE_DIR}/src")
     target_link_libraries(qv_${folder} PUBLIC qv_settings ${ARG_DEPS})
 endfunction()
