@@ -65,10 +65,7 @@ void TCopyThread::init(bool fromStream)
     // Paths are used as they are; the extended-length form has no meaning here.
     SourceNameXL = SourceName;
     DestNameXL = DestName;
-    SetTempDir(QString());
-    FBuffer.resize(qsizetype(FBufSize));
     m_gate = std::make_shared<ProgressGate>();
-    setEventDispatcher(new TNullEventDispatcher);
 }
 
 TCopyThread::~TCopyThread()
@@ -92,8 +89,19 @@ void TCopyThread::StopWorker()
 
 void TCopyThread::Start()
 {
-    if (!isRunning() && !m_done)
-        start(m_priority);
+    if (isRunning() || m_done || m_runningHere)
+        return;
+    if (!eventDispatcher())
+        setEventDispatcher(new TNullEventDispatcher);
+    start(m_priority);
+}
+
+void TCopyThread::RunHere()
+{
+    if (isRunning() || m_done || m_runningHere.exchange(true))
+        return;
+    run();
+    m_runningHere = false;
 }
 
 void TCopyThread::CancelThread()
@@ -151,7 +159,21 @@ void TCopyThread::SetTempDir(const QString &dir)
     if (!dir.isEmpty() && QFileInfo(dir).isDir())
         fTmpDir = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
     else
-        fTmpDir = QDir::tempPath() + QLatin1Char('/');
+        fTmpDir.clear();
+}
+
+QString TCopyThread::TempDir() const
+{
+    // Looked up only when asked for: most copies never need a temporary folder.
+    return fTmpDir.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : fTmpDir;
+}
+
+void TCopyThread::SizeBuffers(qint64 size)
+{
+    // One byte more than the file, so a read that hits the end shows it in one go.
+    if (size >= 0 && size < qint64(FBufSize))
+        FBufSize = qMax<quint32>(kMinBufSize, (quint32(size) + 1 + kMinBufSize - 1) & ~(kMinBufSize - 1));
+    FBuffer.resize(qsizetype(FBufSize));
 }
 
 void TCopyThread::run()
@@ -299,6 +321,7 @@ int TCopyThread::OpenStreams()
         SourceFileData.FileSize = SrcSize;
         sSource = std::move(src);
     }
+    SizeBuffers(SrcSize);
     if (DestName.isEmpty())
         return CopyError::CreateFailed;
     if (FOverwrite && QFileInfo::exists(DestNameXL)) {

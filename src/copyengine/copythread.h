@@ -34,6 +34,12 @@ public:
     virtual void CancelThread();
     // Runs an event loop until the worker is done, so progress calls are delivered.
     void WaitDone();
+    // Does the whole job in the calling thread instead of a worker, for callers that would
+    // only wait anyway (a worker of their own, a command line): no thread is started per
+    // file. Must be called from the thread that created the object; progress calls then
+    // go straight to the handler. Pause and cancel work as for a worker when set from
+    // another thread.
+    void RunHere();
 
     bool Done() const { return m_done.load(); }
     int ErrorCode() const { return FError; }
@@ -70,7 +76,7 @@ public:
     void SetVerify(bool v) { FVerify = v; }
     quint32 VerifyDelay() const { return FMaxWait; }
     void SetVerifyDelay(quint32 seconds) { FMaxWait = seconds; }
-    QString TempDir() const { return fTmpDir; }
+    QString TempDir() const;
     void SetTempDir(const QString &dir);
     void SetNoWriteCache(bool v) { FWriteMode = v ? 0x88000000u : 0x08000000u; }
 
@@ -94,6 +100,9 @@ protected:
     int CopyData(TStream *source, TStream *dest, qint64 count, bool speedLimit);
     int CopyFile();
     int CompleteDest(bool storage, bool streams, bool acl);
+    // Sizes the work buffer for a source of `size` bytes (negative: unknown): small files
+    // get a small buffer, nothing above the size asked for at construction.
+    virtual void SizeBuffers(qint64 size);
     int OpenForVerify(TFdStream *stream);
     int VerifyCopy();
     int ShellCopyFile();
@@ -154,5 +163,6 @@ private:
     bool m_destCreated = false; // this run created m_writePath
     QThread::Priority m_priority = QThread::NormalPriority;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_runningHere{false};
     std::shared_ptr<ProgressGate> m_gate;
 };

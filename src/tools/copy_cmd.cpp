@@ -87,8 +87,7 @@ int runCopy(const QStringList &args)
         TWinCopyThread t(src, target, crypt.get(), options, true, buffer, QThread::InheritPriority);
         if (level >= 0)
             t.SetDeflateLevel(level);
-        t.Start();
-        t.WaitDone();
+        t.RunHere();
         const int code = t.ErrorCode();
         if (code == 0)
             continue;

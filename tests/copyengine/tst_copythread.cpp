@@ -41,10 +41,14 @@ class TestCopyThread : public QObject {
         QFile f(p);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    static void run(TCopyThread &t)
+    static void run(TCopyThread &t, bool here = false)
     {
-        t.Start();
-        t.WaitDone();
+        if (here) {
+            t.RunHere();
+        } else {
+            t.Start();
+            t.WaitDone();
+        }
         QVERIFY(t.Done());
     }
 
@@ -53,15 +57,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("verify");
-        QTest::newRow("empty") << 0 << false;
-        QTest::newRow("one buffer") << 4096 << false;
-        QTest::newRow("several buffers") << 300000 << false;
-        QTest::newRow("several buffers, verified") << 300000 << true;
+        QTest::addColumn<bool>("here");
+        QTest::newRow("empty") << 0 << false << false;
+        QTest::newRow("one buffer") << 4096 << false << false;
+        QTest::newRow("several buffers") << 300000 << false << false;
+        QTest::newRow("several buffers, verified") << 300000 << true << false;
+        QTest::newRow("in the calling thread") << 300000 << false << true;
+        QTest::newRow("in the calling thread, verified") << 300000 << true << true;
     }
     void plainCopyKeepsDataAndTime()
     {
         QFETCH(int, size);
         QFETCH(bool, verify);
+        QFETCH(bool, here);
         const QByteArray data = randomBytes(size);
         const QString src = path("src.bin"), dst = path("dst.bin");
         QFile::remove(dst);
@@ -81,7 +89,7 @@ private Q_SLOTS:
             actions << a;
             counts << c;
         });
-        run(t);
+        run(t, here);
         QCOMPARE(t.ErrorCode(), 0);
         QCOMPARE(t.Ratio(), -1);
         QCOMPARE(readFile(dst), data);
