@@ -1,20 +1,25 @@
 #include "crypt.h"
 
+#include "keyprefetcher.h"
 #include "stream.h"
 #include "writefilestreamerror.h"
 
+#include <nettle/pbkdf2.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 using CopyEngine::EWriteFileStreamError;
 
 namespace {
 constexpr int kMaxPassword = 128;
 constexpr int kIterations = 1000;
+constexpr int kPrefetchDepth = 8;
 } // namespace
 
 TCrypt::TCrypt(const QByteArray &password, int mode, quint32 bufSize)
@@ -26,6 +31,7 @@ TCrypt::TCrypt(const QByteArray &password, int mode, quint32 bufSize)
 
 TCrypt::~TCrypt()
 {
+    m_prefetch.reset();
     OPENSSL_cleanse(FPwd.data(), size_t(FPwd.size()));
     OPENSSL_cleanse(CBuffer.data(), size_t(CBuffer.size()));
     OPENSSL_cleanse(m_keyStream.data(), m_keyStream.size());
@@ -48,13 +54,29 @@ void TCrypt::SetKeyMode(int mode)
         FMode = 2;
 }
 
+bool TCrypt::DeriveMaterial(const QByteArray &password, int mode, const unsigned char *salt,
+                            unsigned char *material)
+{
+    // Nettle's PBKDF2 rather than OpenSSL's: OpenSSL copies its HMAC contexts, with
+    // allocations, in each of the 1000 rounds and takes twice as long, and with one salt
+    // per file that decides how fast many small files are encrypted.
+    const int keyLen = 8 + 8 * mode;
+    pbkdf2_hmac_sha1(size_t(password.size()), reinterpret_cast<const uint8_t *>(password.constData()), kIterations,
+                     size_t(4 + 4 * mode), salt, size_t(2 * keyLen + 2), material);
+    return true;
+}
+
 bool TCrypt::DeriveKeys(const unsigned char *salt, unsigned char *verifier)
 {
-    const int keyLen = KeyLength();
     unsigned char material[2 * 32 + 2];
-    if (PKCS5_PBKDF2_HMAC(FPwd.constData(), int(FPwd.size()), salt, SaltLength(), kIterations, EVP_sha1(),
-                          2 * keyLen + 2, material) != 1)
+    if (!DeriveMaterial(FPwd, FMode, salt, material))
         return false;
+    return InstallKeys(material, verifier);
+}
+
+bool TCrypt::InstallKeys(unsigned char *material, unsigned char *verifier)
+{
+    const int keyLen = KeyLength();
     const EVP_CIPHER *cipher = FMode == 1 ? EVP_aes_128_ecb() : FMode == 2 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
     EVP_CIPHER_CTX_free(m_cipher);
     m_cipher = EVP_CIPHER_CTX_new();
@@ -73,7 +95,7 @@ bool TCrypt::DeriveKeys(const unsigned char *salt, unsigned char *verifier)
         ok = m_mac && EVP_MAC_init(m_mac, material + keyLen, size_t(keyLen), params) == 1;
     }
     std::memcpy(verifier, material + 2 * keyLen, 2);
-    OPENSSL_cleanse(material, sizeof material);
+    OPENSSL_cleanse(material, size_t(2 * keyLen + 2));
     m_counter = 0;
     m_ksPos = m_ksLen = 0;
     return ok;
@@ -128,9 +150,26 @@ void TCrypt::AuthCode(unsigned char code[10])
     std::memcpy(code, full, 10);
 }
 
+void TCrypt::StartPrefetch()
+{
+    if (m_prefetch && m_prefetch->Mode() == FMode)
+        return;
+    m_prefetch.reset();
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    m_prefetch = std::make_unique<TKeyPrefetcher>(FPwd, FMode, workers, kPrefetchDepth);
+}
+
 bool TCrypt::PrepareHeader()
 {
     const int saltLen = SaltLength();
+    StartPrefetch();
+    if (m_prefetch) {
+        TKeyPrefetcher::Entry e = m_prefetch->Take();
+        std::memcpy(m_header, e.Salt.data(), size_t(saltLen));
+        m_prepared = e.Ok && InstallKeys(e.Material.data(), m_header + saltLen);
+        OPENSSL_cleanse(&e, sizeof e);
+        return m_prepared;
+    }
     m_prepared = RAND_bytes(m_header, saltLen) == 1 && DeriveKeys(m_header, m_header + saltLen);
     return m_prepared;
 }

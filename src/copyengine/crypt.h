@@ -3,7 +3,9 @@
 #include <QByteArray>
 
 #include <array>
+#include <memory>
 
+class TKeyPrefetcher;
 class TPauseEvent;
 class TStream;
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
@@ -36,6 +38,15 @@ public:
     // the derivation is slow on purpose, so callers may run this while they compress.
     bool PrepareHeader();
     void DiscardPreparedHeader() { m_prepared = false; }
+    // Starts making salts and keys for the streams to come in background threads, so
+    // PrepareHeader mostly finds them ready. Worth it when more than one stream follows
+    // or when the caller has other work (compression) to do meanwhile.
+    void StartPrefetch();
+
+    // PBKDF2 output for a salt: the AES key, the authentication key and the 2-byte
+    // verifier, 2 * key length + 2 bytes. Safe to call from any thread.
+    static bool DeriveMaterial(const QByteArray &password, int mode, const unsigned char *salt,
+                               unsigned char *material);
     // Reads the salt, derives the keys, reads the verifier; true when it matches.
     bool ReadHeader(TStream *source);
     void EncryptBlock(char *buffer, qint64 length);
@@ -48,6 +59,8 @@ public:
 
 protected:
     bool DeriveKeys(const unsigned char *salt, unsigned char *verifier);
+    // Sets up cipher and authentication for the material of one salt and wipes it.
+    bool InstallKeys(unsigned char *material, unsigned char *verifier);
     void ApplyKeyStream(unsigned char *data, qint64 length);
     void AuthCode(unsigned char code[10]);
 
@@ -68,4 +81,5 @@ private:
     std::array<unsigned char, 1024> m_keyStream{};
     int m_ksPos = 0;
     int m_ksLen = 0;
+    std::unique_ptr<TKeyPrefetcher> m_prefetch;
 };

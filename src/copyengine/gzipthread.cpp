@@ -14,7 +14,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <future>
+#include <libdeflate.h>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -51,6 +52,22 @@ public:
     }
 };
 
+// One whole-buffer compressor per thread and level: setting one up costs more than
+// compressing a small file.
+libdeflate_compressor *wholeBufferCompressor(int level)
+{
+    struct Deleter {
+        void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+    };
+    thread_local std::unique_ptr<libdeflate_compressor, Deleter> compressor;
+    thread_local int compressorLevel = -1;
+    if (!compressor || compressorLevel != level) {
+        compressor.reset(libdeflate_alloc_compressor(level));
+        compressorLevel = compressor ? level : -1;
+    }
+    return compressor.get();
+}
+
 } // namespace
 
 TGZipThread::TGZipThread(const QString &ASourceName, const QString &ADestName, TEncryption *AEncryption,
@@ -80,6 +97,11 @@ void TGZipThread::initGz(TEncryption *encryption)
     FCompress = true;
     FErrFlag = CopyError::GZip;
     FCrypting = encryption;
+}
+
+void TGZipThread::SizeBuffers(qint64 size)
+{
+    TCopyThread::SizeBuffers(size);
     m_outBuffer.resize(FBuffer.size());
 }
 
@@ -116,8 +138,46 @@ bool TGZipThread::writeBytes(TStream *dest, const QByteArray &bytes, int *rc)
     return true;
 }
 
+int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
+{
+    FEvent.Wait();
+    qint64 n = 0;
+    int rc = FillBuffer(sSource.get(), SrcSize, &n);
+    if (rc != 0)
+        return rc;
+    if (n < SrcSize) {
+        FSysErrMsg = _("The source ended before its size was reached");
+        return CopyError::ReadFailed;
+    }
+    UTotal += n;
+    DoProgress(acCompress, UTotal, speedLimit);
+    FCrc = quint32(crc32_z(FCrc, reinterpret_cast<const Bytef *>(FBuffer.constData()), size_t(n)));
+    libdeflate_compressor *c = wholeBufferCompressor(m_deflateLevel < 0 ? 6 : m_deflateLevel);
+    if (!c) {
+        FSysErrMsg = SysErrorText(ENOMEM);
+        return CopyError::WriteFailed;
+    }
+    const size_t bound = libdeflate_deflate_compress_bound(c, size_t(n));
+    if (m_outBuffer.size() < qsizetype(bound))
+        m_outBuffer.resize(qsizetype(bound));
+    const size_t produced = libdeflate_deflate_compress(c, FBuffer.constData(), size_t(n), m_outBuffer.data(), bound);
+    if (produced == 0) {
+        FSysErrMsg = SysErrorText(ENOMEM);
+        return CopyError::WriteFailed;
+    }
+    try {
+        dest->Write(m_outBuffer.constData(), qint64(produced));
+    } catch (const EWriteFileStreamError &e) {
+        FSysErrMsg = e.Message;
+        return WriteErrorCode(e.FCode, CopyError::WriteFailed);
+    }
+    return UserBreak() ? int(CopyError::UserBreak) : 0;
+}
+
 int TGZipThread::CompressData(TStream *dest, bool speedLimit)
 {
+    if (SrcSize > 0 && SrcSize < qint64(FBufSize) && FBuffer.size() >= SrcSize)
+        return CompressWhole(dest, speedLimit);
     z_stream z{};
     if (deflateInit2(&z, m_deflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         FSysErrMsg = SysErrorText(ENOMEM);
@@ -255,7 +315,7 @@ int TGZipThread::CompressAndEncrypt(bool compress)
     std::unique_ptr<TStream> intermediate;
     if (SrcSize > kInMemoryLimit) {
         auto tmp = std::make_unique<TTempFileStream>();
-        if (const int err = tmp->Create(fTmpDir)) {
+        if (const int err = tmp->Create(TempDir())) {
             FSysErrMsg = SysErrorText(err);
             return CopyError::CreateFailed;
         }
@@ -264,18 +324,15 @@ int TGZipThread::CompressAndEncrypt(bool compress)
         intermediate = std::make_unique<TMemoryStream>();
     }
     DoProgress(acCompress, -SrcSize, false);
-    // The key derivation runs on the other core while this one compresses.
-    auto keys = std::async(std::launch::async, [this] { return FCrypting->PrepareHeader(); });
+    // The keys are derived on the other cores while this one compresses.
+    FCrypting->StartPrefetch();
     int rc = CompressData(intermediate.get(), false);
-    keys.wait();
     if (rc == 0 && UTotal != SrcSize) {
         FSysErrMsg = _("The source ended before its size was reached");
         rc = CopyError::ReadFailed;
     }
-    if (rc != 0) {
-        FCrypting->DiscardPreparedHeader();
+    if (rc != 0)
         return rc;
-    }
     const qint64 size = intermediate->Position();
     DoProgress(acEncrypt, -size, false);
     intermediate->Seek(0);

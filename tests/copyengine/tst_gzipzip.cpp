@@ -141,6 +141,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("deflate");
         QTest::newRow("empty") << 0 << true;
         QTest::newRow("stored") << 5000 << false;
+        QTest::newRow("deflated in one go") << 20000 << true;
         QTest::newRow("deflated") << 300000 << true;
     }
     void zipLayoutAndPeers()
@@ -227,6 +228,7 @@ private Q_SLOTS:
             QTest::addRow("AE-2, key mode %d", mode) << mode << 19;
             QTest::addRow("AE-1, key mode %d", mode) << mode << 200000;
         }
+        QTest::newRow("AE-1, compressed in one go") << 3 << 30000;
         QTest::newRow("empty") << 3 << 0;
     }
     void aesZipPassesSevenZip()
@@ -263,6 +265,28 @@ private Q_SLOTS:
         QVERIFY2(rc == 0 && out.contains("Everything is Ok"), out.constData());
         rc = peer(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pWRONG"), dst}, &out);
         QVERIFY2(rc != 0, out.constData());
+    }
+
+    // Salts and keys are made ahead in the background; each file still gets its own salt.
+    void manyFilesOneKeySetFreshSalts()
+    {
+        TEncryption crypt("PASSWORD", 3, 0x10000);
+        QSet<QByteArray> salts;
+        for (int i = 0; i < 6; ++i) {
+            const QString src = path(QStringLiteral("many%1.txt").arg(i));
+            const QString dst = src + QStringLiteral(".zip");
+            writeFile(src, mixedData(3000 + i));
+            QCOMPARE(copy(src, dst, {coZipCompress, coCompress}, &crypt), 0);
+            const QByteArray z = readFile(dst);
+            const int nameLen = GetLE16(z.constData() + 26);
+            salts.insert(z.mid(30 + nameLen + 11, 16));
+            QByteArray out;
+            const int rc = peer(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pPASSWORD"), dst}, &out);
+            if (rc == -2)
+                QSKIP("7z is not installed");
+            QVERIFY2(rc == 0 && out.contains("Everything is Ok"), out.constData());
+        }
+        QCOMPARE(salts.size(), 6);
     }
 
     void encryptedCopyHeader()
