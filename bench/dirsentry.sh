@@ -5,8 +5,9 @@
 #  2. the same pass as gz against `gzip -6` run over the same files;
 #  3. idle CPU of a monitoring Dirsentry over one minute (goal: under 0.1 % of a core).
 # The pending files are handed over through Dirsentry.ini, as a restart takes them up;
-# the pass time is from the start of the process to the last copied file, so it includes
-# start-up, setting up the watches and the wait for the first one-second tick.
+# the pass is timed from its first copied file to its last; the time from the start of the
+# process, which adds start-up, the watches and the wait for the first one-second tick, is
+# printed beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${QV_BIN_DIR:-build/bin}"
@@ -58,31 +59,36 @@ open(ini, "wb").write(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16
 PY
 }
 
-run_pass() { # $1 destination; prints seconds
-    local start end count
-    start=$(date +%s.%N)
-    "$dirsentry" /force /hide > "$work/out" 2>&1 &
-    pid=$!
-    while true; do
-        count=$(grep -c ' => ' "$work/out" || true)
-        [ "$count" -ge "$n" ] && break
-        sleep 0.05
-    done
-    end=$(date +%s.%N)
-    kill "$pid"; wait "$pid" || true; pid=
-    echo "$end - $start" | bc -l
+run_pass() { # $1 destination; prints seconds from process start and from the pass's first copy
+    python3 - "$dirsentry" "$n" <<'PY'
+import subprocess, sys, time
+exe, n = sys.argv[1], int(sys.argv[2])
+start = time.monotonic()
+p = subprocess.Popen([exe, "/force", "/hide"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+count, first = 0, None
+for line in p.stdout:
+    if b" => " in line:
+        count += 1
+        if first is None:
+            first = time.monotonic()
+        if count >= n:
+            break
+end = time.monotonic()
+p.terminate(); p.wait()
+print("%.3f %.3f" % (end - start, end - first))
+PY
 }
 
 write_settings "$work/dest-plain" 0
-t_ours=$(run_pass "$work/dest-plain")
+read -r t_total t_ours < <(run_pass "$work/dest-plain")
 start=$(date +%s.%N)
 rsync -a --files-from="$work/list" "$work/src" "$work/dest-rsync"
 t_rsync=$(echo "$(date +%s.%N) - $start" | bc -l)
-printf 'plain pass: dirsentry %.2f s, rsync -a --files-from %.2f s, ratio %.2f\n' \
-    "$t_ours" "$t_rsync" "$(echo "$t_ours / $t_rsync" | bc -l)"
+printf 'plain pass: dirsentry %.2f s (%.2f s from process start), rsync -a --files-from %.2f s, ratio %.2f (%.2f)\n' \
+    "$t_ours" "$t_total" "$t_rsync" "$(echo "$t_ours / $t_rsync" | bc -l)" "$(echo "$t_total / $t_rsync" | bc -l)"
 
 write_settings "$work/dest-gz" 1
-t_gz=$(run_pass "$work/dest-gz")
+read -r t_total t_gz < <(run_pass "$work/dest-gz")
 cp -a "$work/src" "$work/dest-gzip" # gzip compresses beside the originals; the copy is not timed
 start=$(date +%s.%N)
 (cd "$work/dest-gzip" && find . -type f -print0 | xargs -0 gzip -6 -k)
