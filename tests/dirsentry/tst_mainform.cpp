@@ -6,6 +6,9 @@
 //       QV_SCREENSHOT_DIR=docs/screenshots QT_QPA_PLATFORM=offscreen build/tests/tst_mainform'
 #include "dirsentry/dirsentrytray.h"
 #include "dirsentry/mainform.h"
+#include "dirsentry/selectlistitemdialog.h"
+#include "dirsentry/showfilterdialog.h"
+#include "dirsentry/monfilter.h"
 #include "dirsentry/showinfodialog.h"
 #include "common/fakedialoglayer.h"
 #include "dialogs/itempickerdialog.h"
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void helpKeys();
     void showFilesUsesListWindow();
     void statusWindow();
+    void dialogsHaveHelpKeys();
     void missingEngineIsReported();
     void editTaskRunsEngine();
 
@@ -247,6 +251,54 @@ void TestMainForm::showFilesUsesListWindow()
             || list->geometry().top() >= button->mapToGlobal(QPoint(0, 0)).y() - list->height());
     QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     QVERIFY(!list->isVisible());
+}
+
+void TestMainForm::dialogsHaveHelpKeys()
+{
+    QList<QUrl> opened;
+    qv::SetHelpOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    qvtest::FakeDialogLayer dialogs;
+
+    TMonFilter filter;
+    filter.IncludeExts = true;
+    filter.ExtList.SetCommaText(QStringLiteral("odt,txt"));
+    TShowFilterDialog filters(m_form.get());
+    filters.Fill(filter);
+    filters.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&filters));
+    auto *exts = filters.findChild<QListWidget *>(QStringLiteral("lbExtensions"));
+    exts->setFocus();
+    QTest::keyClick(exts, Qt::Key_F11);
+    QTest::keyClick(exts, Qt::Key_F1);
+    filters.close();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.at(0).title, QStringLiteral("Selection for subdirectories and files"));
+    QCOMPARE(dialogs.asked.at(0).text, QStringLiteral("matching these file types"));
+
+    // The item selection starts on the first item and gives the chosen index after OK.
+    TSelectListItemDialog select(m_form.get());
+    int firstRow = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *items = select.findChild<QListWidget *>(QStringLiteral("lbItems"));
+        firstRow = items->currentRow();
+        QTest::keyClick(items, Qt::Key_F1);
+        items->setCurrentRow(1);
+        select.accept();
+    });
+    const int picked = select.Execute(QPoint(-1, -1), QStringLiteral("Select directory to be monitored"), QString(),
+                                      {QStringLiteral("/home/alex/Documents"), QStringLiteral("/home/alex/Pictures")});
+    QCOMPARE(firstRow, 0);
+    QCOMPARE(picked, 1);
+    QTimer::singleShot(0, &select, &QDialog::reject);
+    QCOMPARE(select.Execute(QPoint(-1, -1), QString(), QString(), {QStringLiteral("/home/alex/Documents")}), -1);
+
+    qv::SetHelpOpener({});
+    QCOMPARE(opened.size(), 2);
+    for (const QUrl &url : opened)
+        QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("qv-watchdog.html"));
 }
 
 void TestMainForm::missingEngineIsReported()
