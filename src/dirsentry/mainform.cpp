@@ -540,6 +540,12 @@ void TMainForm::onTick()
     const int row = lbDirs->currentRow();
     if (const TMonTask *e = m_monitor->Entry(row + 1))
         bbEdit->setEnabled(e->RunStatus() == rsOff);
+    // An open list of pending files follows the queue (a pass empties it).
+    if (m_changedFiles->isVisible()) {
+        const QStringList lines = m_monitor->PendingFilesText();
+        if (lines != m_changedFilesShown)
+            fillChangedFiles(lines);
+    }
 }
 
 void TMainForm::onStatusChanged(TTaskBarStatus status)
@@ -768,10 +774,16 @@ void TMainForm::showStatusWindow(const QPoint &clickPos)
     bringToFront();
 }
 
+void TMainForm::fillChangedFiles(const QStringList &lines)
+{
+    m_changedFilesShown = lines;
+    ChangedFilesList::Fill(m_changedFiles, m_startup.progVersName,
+                           ChangedFilesList::Description(m_monitor->FileCountText()), lines);
+}
+
 void TMainForm::sbViewFilesClick()
 {
-    ChangedFilesList::Fill(m_changedFiles, m_startup.progVersName,
-                           ChangedFilesList::Description(m_monitor->FileCountText()), m_monitor->PendingFilesText());
+    fillChangedFiles(m_monitor->PendingFilesText());
     qv::DialogPlacement::place(m_changedFiles, sbViewFiles->mapToGlobal(QPoint(sbViewFiles->width() + 4, 0)), false);
     m_changedFiles->show();
     m_changedFiles->raise();

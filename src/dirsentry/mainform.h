@@ -81,6 +81,7 @@ private:
     void bbCopyClick();
     void bbShowLogClick();
     void sbViewFilesClick();
+    void fillChangedFiles(const QStringList &lines);
     void pmiQuorvaneClick();
     void pmiStartStopClick();
     void pmiQuitClick();
@@ -94,6 +95,7 @@ private:
     TfrmShowHint *m_hint = nullptr;
     QPointer<TShowInfoDialog> m_statusWindow;
     qv::ItemPickerDialog *m_changedFiles = nullptr;
+    QStringList m_changedFilesShown;
     bool m_goStandby = false;
     bool m_updating = false;
     int m_dHeight = 0;

@@ -249,6 +249,15 @@ void TestMainForm::showFilesUsesListWindow()
     QVERIFY(list->geometry().left() >= button->mapToGlobal(QPoint(button->width(), 0)).x()
             || list->geometry().right() <= button->mapToGlobal(QPoint(0, 0)).x() + 1
             || list->geometry().top() >= button->mapToGlobal(QPoint(0, 0)).y() - list->height());
+    // The open list follows the queue.
+    m_sources.at(0)->fire(ChangeSource::Removed, QStringLiteral("notes.txt"));
+    m_monitor->Tick();
+    QCOMPARE(items->count(), 3);
+    QCOMPARE(list->findChild<QLabel *>(QStringLiteral("lbDescription"))->text(),
+             QStringLiteral("3 files recognized as changed"));
+    m_sources.at(0)->fire(ChangeSource::Modified, QStringLiteral("notes.txt"));
+    m_monitor->Tick();
+    QCOMPARE(items->count(), 4);
     QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     QVERIFY(!list->isVisible());
 }
