@@ -1,5 +1,6 @@
 #include "dirsentryapp.h"
 
+#include "dialogs/widgetdialoglayer.h"
 #include "foundation/environment.h"
 #include "foundation/system/windowstyle.h"
 #include "foundation/translate.h"
@@ -40,6 +41,8 @@ DirsentryApp::DirsentryApp(const DirsentryStartup &startup, DirsentryMonitor::Se
         if (startup.dark || ReadFlagFromIni(qv::LanguageFile(), QStringLiteral("Config"), QStringLiteral("DarkMode"), false))
             qv::SetDarkMode(true);
         m_window = std::make_unique<TMainForm>(m_monitor.get(), startup);
+        // Messages from shared code (help, hints) appear as boxes over the window.
+        qv::WidgetDialogLayer::install(m_window.get());
     }
     else
         connect(m_monitor.get(), &DirsentryMonitor::LogLine, this, [](const QString &line) {

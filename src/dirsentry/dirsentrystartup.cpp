@@ -1,5 +1,6 @@
 #include "dirsentrystartup.h"
 
+#include "findengineprogram.h"
 #include "foundation/environment.h"
 #include "foundation/options.h"
 #include "foundation/translate.h"
@@ -8,8 +9,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
-
 
 void DirsentryStartup::ParseOptions(const QStringList &arguments)
 {
@@ -52,7 +51,7 @@ DirsentryStartup DirsentryStartup::ForProcess(const QStringList &arguments)
         s.userPath = QDir::homePath();
     if (!s.userPath.endsWith(QLatin1Char('/')))
         s.userPath += QLatin1Char('/');
-    s.qvPath = QStandardPaths::findExecutable(QStringLiteral("quorvane"));
+    s.qvPath = FindEngineProgram(qv::ProgramFolder());
     s.language = qv::LanguageCode();
     s.ParseOptions(arguments);
     return s;

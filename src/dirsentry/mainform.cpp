@@ -1,8 +1,13 @@
 #include "mainform.h"
 
+#include "changedfileslist.h"
 #include "countdowndial.h"
+#include "dirsentryhelp.h"
 #include "dirsentryicons.h"
 #include "dirsentrytray.h"
+#include "findengineprogram.h"
+#include "foundation/dialoglayer.h"
+#include "foundation/environment.h"
 #include "foundation/help.h"
 #include "foundation/translate.h"
 #include "foundation/versiontexts.h"
@@ -16,12 +21,15 @@
 #include "startscreen.h"
 #include "statustexts.h"
 
+#include "dialogs/helpkeys.h"
+#include "dialogs/itempickerdialog.h"
 #include "dialogs/messagedialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -119,6 +127,8 @@ TMainForm::TMainForm(DirsentryMonitor *monitor, const DirsentryStartup &startup,
     setWindowTitle(startup.caption);
     setWindowIcon(DirsentryIcons::TrayIcon(tbsWait));
     buildUi();
+    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    m_changedFiles = ChangedFilesList::Create(this);
     m_dWidth = 720;
     m_dHeight = 640;
     const DirsentryConfig &cfg = m_monitor->Config();
@@ -215,10 +225,15 @@ void TMainForm::buildUi()
     lbDirs->setObjectName(QStringLiteral("lbDirs"));
     lbDirs->setItemDelegate(new EntryDelegate(m_monitor, lbDirs));
     lbDirs->setMinimumHeight(110);
+    lbDirs->setToolTip(_("Directories watched for changed files; only checked entries are monitored"));
     btnAdd = button(_("Add directory"), "btnAdd");
+    btnAdd->setToolTip(_("Add a source directory of a backup task to the list"));
     btnRemove = button(_("Remove directory"), "btnRemove");
+    btnRemove->setToolTip(_("Remove the selected directory from the list"));
     bbEdit = button(_("Edit backup task"), "bbEdit");
+    bbEdit->setToolTip(_("Edit the backup task of the selected directory with Quorvane"));
     bbFilter = button(_("Show filter settings"), "bbFilter");
+    bbFilter->setToolTip(_("Show which subdirectories and files the backup task selects"));
     auto *listButtons = new QVBoxLayout;
     for (QPushButton *b : {btnAdd, btnRemove, bbEdit, bbFilter})
         listButtons->addWidget(b);
@@ -238,7 +253,10 @@ void TMainForm::buildUi()
     details->addWidget(laMethod, 2, 1);
     details->addWidget(laCompress, 3, 1);
     auto *retain = new QHBoxLayout;
-    retain->addWidget(new QLabel(_("Retain previous file versions")));
+    auto *retainLabel = new QLabel(_("Retain previous file versions"));
+    retainLabel->setBuddy(edBakCount);
+    edBakCount->setToolTip(_("Number of older copies of a file kept in the destination"));
+    retain->addWidget(retainLabel);
     retain->addWidget(edBakCount);
     retain->addStretch();
     details->addLayout(retain, 4, 1);
@@ -290,6 +308,11 @@ void TMainForm::buildUi()
     cbSysTray->setObjectName(QStringLiteral("cbSysTray"));
     cbWriteLog = new QCheckBox(_("Write log to file"));
     cbWriteLog->setObjectName(QStringLiteral("cbWriteLog"));
+    cbPeriodic->setToolTip(_("Back up the changed files at a fixed interval; otherwise only on demand"));
+    cbIntUnit->setToolTip(_("Unit of the backup interval"));
+    sbViewFiles->setToolTip(_("Show the files waiting for the next backup"));
+    cbSysTray->setToolTip(_("On closing, the program keeps monitoring in the notification area"));
+    cbWriteLog->setToolTip(_("Write the log lines to a daily log file as well"));
     auto *interval = new QHBoxLayout;
     interval->addWidget(cbPeriodic);
     interval->addWidget(edInterval);
@@ -335,6 +358,10 @@ void TMainForm::buildUi()
     auto *bbCopy = button(_("Copy log to clipboard"), "bbCopy");
     auto *bbClear = button(_("Clear log"), "bbClear");
     auto *bbShowLog = button(_("Show log file"), "bbShowLog");
+    mmLog->setToolTip(_("Files backed up and problems found"));
+    bbCopy->setToolTip(_("Copy the selected lines or the whole log to the clipboard"));
+    bbClear->setToolTip(_("Clear the log view (the log file stays)"));
+    bbShowLog->setToolTip(_("Open one of the daily log files"));
     auto *logButtons = new QHBoxLayout;
     logButtons->addWidget(bbCopy);
     logButtons->addWidget(bbClear);
@@ -351,6 +378,7 @@ void TMainForm::buildUi()
     bbStart->setIcon(DirsentryIcons::TrayIcon(tbsWait));
     bbStop = button(_("Stop monitoring"), "bbStop");
     bbStop->setIcon(DirsentryIcons::TrayIcon(tbsOff));
+    bbStop->setToolTip(_("Stop monitoring"));
     bbQuit = button(_("Quit"), "bbQuit");
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(bbStart);
@@ -512,6 +540,12 @@ void TMainForm::onTick()
     const int row = lbDirs->currentRow();
     if (const TMonTask *e = m_monitor->Entry(row + 1))
         bbEdit->setEnabled(e->RunStatus() == rsOff);
+    // An open list of pending files follows the queue (a pass empties it).
+    if (m_changedFiles->isVisible()) {
+        const QStringList lines = m_monitor->PendingFilesText();
+        if (lines != m_changedFilesShown)
+            fillChangedFiles(lines);
+    }
 }
 
 void TMainForm::onStatusChanged(TTaskBarStatus status)
@@ -663,8 +697,14 @@ void TMainForm::pmiQuitClick()
 
 void TMainForm::pmiQuorvaneClick()
 {
-    if (!m_startup.qvPath.isEmpty())
-        QProcess::startDetached(m_startup.qvPath, {});
+    if (!checkEngine())
+        return;
+    QProcess engine;
+    engine.setProgram(m_startup.qvPath);
+    if (!engine.startDetached())
+        qv::Dialogs()->message(qv::DialogLayer::Error, QString(),
+                               QString(_("Error on starting Quorvane: %1")).arg(engine.errorString()), qv::DialogLayer::Ok,
+                               qv::DialogLayer::ResultOk);
 }
 
 void TMainForm::bringToFront()
@@ -734,13 +774,32 @@ void TMainForm::showStatusWindow(const QPoint &clickPos)
     bringToFront();
 }
 
+void TMainForm::fillChangedFiles(const QStringList &lines)
+{
+    m_changedFilesShown = lines;
+    ChangedFilesList::Fill(m_changedFiles, m_startup.progVersName,
+                           ChangedFilesList::Description(m_monitor->FileCountText()), lines);
+}
+
 void TMainForm::sbViewFilesClick()
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString &line : m_monitor->PendingFilesText())
-        menu->addAction(line)->setEnabled(false);
-    menu->popup(sbViewFiles->mapToGlobal(QPoint(0, sbViewFiles->height())));
+    fillChangedFiles(m_monitor->PendingFilesText());
+    qv::DialogPlacement::place(m_changedFiles, sbViewFiles->mapToGlobal(QPoint(sbViewFiles->width() + 4, 0)), false);
+    m_changedFiles->show();
+    m_changedFiles->raise();
+    m_changedFiles->activateWindow();
+}
+
+bool TMainForm::checkEngine()
+{
+    if (!m_startup.qvPath.isEmpty())
+        return true;
+    qv::Dialogs()->message(qv::DialogLayer::Error, QString(),
+                           QString(_("\"%1\" not found on this system!")).arg(EngineProgramName()) + QStringLiteral("\r\n")
+                               + QString(_("Searched in the program folder %1, in the suite's installation entry and on the search path (PATH)."))
+                                     .arg(QDir::toNativeSeparators(qv::ProgramFolder())),
+                           qv::DialogLayer::Ok, qv::DialogLayer::ResultOk);
+    return false;
 }
 
 void TMainForm::btnAddClick()
@@ -819,11 +878,8 @@ void TMainForm::editTask(int row)
         qv::MessageDialog::error(this, messagePos(), _("Task not found") + QStringLiteral(": ") + e->BuTask);
         return;
     }
-    if (m_startup.qvPath.isEmpty()) {
-        qv::MessageDialog::error(this, messagePos(),
-                             QString(_("Error on executing Quorvane: %1")).arg(_("The program was not found.")));
+    if (!checkEngine())
         return;
-    }
     bbEdit->setEnabled(false);
     QProcess engine;
     engine.start(m_startup.qvPath, {e->BuTask, QStringLiteral("/edit")});
@@ -928,7 +984,7 @@ void TMainForm::pmiDefaultSizeClick()
 
 void TMainForm::pmiHelpClick()
 {
-    qv::ShowHelp(QStringLiteral("qv-watchdog.html"));
+    qv::ShowHelp(DirsentryHelpTopic());
 }
 
 void TMainForm::pmiInfoClick()

@@ -21,6 +21,10 @@ class QToolButton;
 class TfrmShowHint;
 class TShowInfoDialog;
 
+namespace qv {
+class ItemPickerDialog;
+}
+
 // The main window: the monitor list and its operations, the interval, the state
 // displays and the log view. It only calls the monitor's logic.
 class TMainForm : public QWidget {
@@ -77,16 +81,21 @@ private:
     void bbCopyClick();
     void bbShowLogClick();
     void sbViewFilesClick();
+    void fillChangedFiles(const QStringList &lines);
     void pmiQuorvaneClick();
     void pmiStartStopClick();
     void pmiQuitClick();
     void editTask(int row);
+    // False, after saying so, when the engine program was not found.
+    bool checkEngine();
 
     DirsentryMonitor *m_monitor;
     DirsentryStartup m_startup;
     DirsentryTray *m_tray;
     TfrmShowHint *m_hint = nullptr;
     QPointer<TShowInfoDialog> m_statusWindow;
+    qv::ItemPickerDialog *m_changedFiles = nullptr;
+    QStringList m_changedFilesShown;
     bool m_goStandby = false;
     bool m_updating = false;
     int m_dHeight = 0;

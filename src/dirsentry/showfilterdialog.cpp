@@ -1,5 +1,7 @@
 #include "showfilterdialog.h"
 
+#include "dialogs/helpkeys.h"
+#include "dirsentryhelp.h"
 #include "foundation/translate.h"
 #include "monfilter.h"
 
@@ -45,7 +47,8 @@ TShowFilterDialog::TShowFilterDialog(QWidget *parent) : QDialog(parent)
     auto *files = new QGroupBox(_("Files"));
     auto *fileGrid = new QGridLayout(files);
     fileGrid->addWidget(m_extLabel, 0, 0);
-    fileGrid->addWidget(new QLabel(_("File filter")), 0, 1);
+    auto *fileFilterLabel = new QLabel(_("File filter"));
+    fileGrid->addWidget(fileFilterLabel, 0, 1);
     fileGrid->addWidget(m_exts, 1, 0);
     fileGrid->addWidget(m_fileFilter, 1, 1);
     fileGrid->addWidget(m_regular, 2, 1);
@@ -56,6 +59,12 @@ TShowFilterDialog::TShowFilterDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(files);
     layout->addWidget(buttons);
     resize(560, 420);
+    // F11 on a list tells what the list holds.
+    m_subDirLabel->setBuddy(m_subDirs);
+    m_subFilterLabel->setBuddy(m_subFilter);
+    m_extLabel->setBuddy(m_exts);
+    fileFilterLabel->setBuddy(m_fileFilter);
+    qv::HelpKeys::install(this, DirsentryHelpTopic());
 }
 
 void TShowFilterDialog::Fill(const TMonFilter &filter)

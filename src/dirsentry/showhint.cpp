@@ -1,5 +1,7 @@
 #include "showhint.h"
 
+#include "dialogs/helpkeys.h"
+#include "dirsentryhelp.h"
 #include "foundation/translate.h"
 
 #include <QHBoxLayout>
@@ -32,6 +34,7 @@ TfrmShowHint::TfrmShowHint(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QDialog::close);
+    qv::HelpKeys::install(this, DirsentryHelpTopic());
 }
 
 void TfrmShowHint::Execute(const QPoint &pos, int hintType, const QString &title, const QString &hint, int delay)

@@ -1,15 +1,20 @@
 #include "showinfodialog.h"
 
+#include "changedfileslist.h"
+#include "dialogs/helpkeys.h"
+#include "dialogs/itempickerdialog.h"
+#include "dirsentryhelp.h"
 #include "dirsentryicons.h"
 #include "foundation/translate.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TShowInfoDialog::TShowInfoDialog(QWidget *parent) : QDialog(parent)
 {
@@ -29,19 +34,19 @@ TShowInfoDialog::TShowInfoDialog(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     m_time->setFont(bold);
     m_files->setFont(bold);
-    m_list = new QListWidget;
-    m_list->setObjectName(QStringLiteral("lbFiles"));
-    m_list->setVisible(false);
-    m_list->setMinimumHeight(120);
 
     auto *close = new QPushButton(_("Close"));
     close->setObjectName(QStringLiteral("bbClose"));
+    close->setToolTip(_("Close this window; monitoring goes on"));
     m_open = new QPushButton;
     m_open->setObjectName(QStringLiteral("bbOpen"));
+    m_open->setToolTip(_("Show the main window"));
     m_showFiles = new QPushButton(_("Show files"));
     m_showFiles->setObjectName(QStringLiteral("bbShowFiles"));
+    m_showFiles->setToolTip(_("Show the files waiting for the next backup"));
     m_backup = new QPushButton(_("Start immediate backup"));
     m_backup->setObjectName(QStringLiteral("bbBackup"));
+    m_backup->setToolTip(_("Back up the waiting files now"));
     connect(close, &QPushButton::clicked, this, [this] { done(Cancel); });
     connect(m_open, &QPushButton::clicked, this, [this] { done(Yes); });
     connect(m_backup, &QPushButton::clicked, this, [this] { done(Continue); });
@@ -64,9 +69,9 @@ TShowInfoDialog::TShowInfoDialog(QWidget *parent) : QDialog(parent)
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
     setMinimumWidth(420);
+    qv::HelpKeys::install(this, DirsentryHelpTopic());
 }
 
 void TShowInfoDialog::Prepare(const QString &title, const QString &infoText, const QString &buttonText,
@@ -120,9 +125,11 @@ void TShowInfoDialog::ShowStatus(const QString &timeStatus, const QString &fileS
 
 void TShowInfoDialog::showFiles()
 {
-    m_list->clear();
-    if (m_getFiles)
-        m_list->addItems(m_getFiles());
-    m_list->setVisible(true);
-    adjustSize();
+    if (!m_getFiles)
+        return;
+    // This window is modal, so the list must be its own child to be usable.
+    std::unique_ptr<qv::ItemPickerDialog> list(ChangedFilesList::Create(this));
+    ChangedFilesList::Fill(list.get(), windowTitle(), ChangedFilesList::Description(m_files->text()), m_getFiles());
+    qv::DialogPlacement::place(list.get(), m_showFiles->mapToGlobal(QPoint(0, m_showFiles->height())), false);
+    list->exec();
 }

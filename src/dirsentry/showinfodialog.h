@@ -6,7 +6,6 @@
 #include <functional>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
 
 // The small status window opened from the notification area: the watched folders,
@@ -36,7 +35,6 @@ private:
     QLabel *m_info;
     QLabel *m_time;
     QLabel *m_files;
-    QListWidget *m_list;
     QPushButton *m_open;
     QPushButton *m_showFiles;
     QPushButton *m_backup;

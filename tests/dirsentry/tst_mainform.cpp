@@ -1,17 +1,31 @@
 // The main window, status window and tray menu on the offscreen platform. With
-// QV_SCREENSHOT_DIR set, the windows are also saved as pictures.
+// QV_SCREENSHOT_DIR set, the windows are also saved as pictures. The example folders live
+// below a temporary folder, or below QV_SCREENSHOT_ROOT, so that the pictures can show the
+// paths a user would see; run by hand in a private mount namespace:
+//   unshare -Urm sh -c 'mount -t tmpfs tmpfs /home && QV_SCREENSHOT_ROOT=/
+//       QV_SCREENSHOT_DIR=docs/screenshots QT_QPA_PLATFORM=offscreen build/tests/tst_mainform'
 #include "dirsentry/dirsentrytray.h"
 #include "dirsentry/mainform.h"
+#include "dirsentry/selectlistitemdialog.h"
+#include "dirsentry/showfilterdialog.h"
+#include "dirsentry/monfilter.h"
 #include "dirsentry/showinfodialog.h"
+#include "common/fakedialoglayer.h"
+#include "dialogs/itempickerdialog.h"
+#include "foundation/help.h"
 #include "fakecopier.h"
 #include "fakes.h"
 #include "taskfile.h"
+#include "dirsentry/findengineprogram.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -27,13 +41,19 @@ private Q_SLOTS:
     void initTestCase();
     void windowShowsMonitoring();
     void trayMenuOrder();
+    void helpKeys();
+    void showFilesUsesListWindow();
     void statusWindow();
+    void dialogsHaveHelpKeys();
+    void missingEngineIsReported();
+    void editTaskRunsEngine();
 
 private:
     void save(QWidget *w, const QString &name);
     void save(const QPixmap &p, const QString &name);
 
     QTemporaryDir m_tmp;
+    QString m_home;
     std::unique_ptr<DirsentryMonitor> m_monitor;
     std::unique_ptr<TMainForm> m_form;
     QList<FakeChangeSource *> m_sources;
@@ -65,15 +85,21 @@ void TestMainForm::initTestCase()
     m_monitor = std::make_unique<DirsentryMonitor>(services);
     m_monitor->SetIniName(m_tmp.filePath(QStringLiteral("Dirsentry.ini")));
     m_monitor->SetTaskReader(TaskReader(QStringLiteral("Drv?"), QStringLiteral("jpg,png,zip")));
-    const QStringList dirs{QStringLiteral("Documents"), QStringLiteral("Projects/website"), QStringLiteral("Photos")};
+    QString root = qEnvironmentVariable("QV_SCREENSHOT_ROOT");
+    if (root.isEmpty())
+        root = m_tmp.path();
+    m_home = QDir::cleanPath(root + QStringLiteral("/home/alex"));
+    const QStringList dirs{QStringLiteral("Documents"), QStringLiteral("Projects/website"), QStringLiteral("Pictures")};
+    const QStringList tasks{QStringLiteral("Documents"), QStringLiteral("Website"), QStringLiteral("Pictures")};
+    QDir().mkpath(m_home + QStringLiteral("/Documents/Quorvane"));
     for (int i = 0; i < dirs.size(); ++i) {
-        const QString dir = m_tmp.filePath(QStringLiteral("home/user/") + dirs.at(i));
+        const QString dir = m_home + QLatin1Char('/') + dirs.at(i);
         QDir().mkpath(dir);
-        const QString task = m_tmp.filePath(QStringLiteral("task%1.buj").arg(i));
+        const QString task = m_home + QStringLiteral("/Documents/Quorvane/") + tasks.at(i) + QStringLiteral(".buj");
         Keys global;
         if (i == 0)
             global = {{QStringLiteral("Compress"), QStringLiteral("1")}, {QStringLiteral("CompressAsZip"), QStringLiteral("1")}};
-        WriteTaskFile(task, {QStringLiteral("/media/user/BackupDisk/Backup"), {dir}, global, {}});
+        WriteTaskFile(task, {QStringLiteral("/media/alex/Backup/Dirsentry"), {dir}, global, {}});
         auto e = std::make_unique<TMonTask>(task, dir);
         e->RetainBak = 2;
         if (i == 2)
@@ -110,8 +136,11 @@ void TestMainForm::windowShowsMonitoring()
     QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("laFiles"))->text(), QStringLiteral("4 files"));
     QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("laCountdown"))->text(), QStringLiteral("29 m"));
     QVERIFY(start->isEnabled());
-    m_monitor->AddLog(QStringLiteral("2026-12-12 09:14:03 - 01: /home/user/Documents/letter.odt => /media/user/BackupDisk/Backup/ (+2)"));
-    m_monitor->AddLog(QStringLiteral("2026-12-12 09:14:03 - 02: /home/user/Projects/website/style.css => /media/user/BackupDisk/Backup/ (+1)"));
+    // Lines as a pass of the morning would have left them.
+    m_monitor->AddLog(QStringLiteral("2026-12-12 09:14:03 - 01: %1/letter.odt => %2 (+2)")
+                          .arg(m_monitor->Entry(1)->Dir, m_monitor->Entry(1)->DestDir));
+    m_monitor->AddLog(QStringLiteral("2026-12-12 09:14:03 - 02: %1/style.css => %2 (+1)")
+                          .arg(m_monitor->Entry(2)->Dir, m_monitor->Entry(2)->DestDir));
     for (const char *name : {"cbPeriodic", "cbSysTray", "cbWriteLog"})
         QVERIFY(m_form->findChild<QCheckBox *>(QString::fromLatin1(name)));
     for (const char *name : {"btnAdd", "bbEdit", "bbFilter", "bbQuit", "bbStop", "bbCopy", "bbClear", "bbShowLog"})
@@ -148,14 +177,183 @@ void TestMainForm::statusWindow()
     QCOMPARE(info, QStringLiteral("Directories to be monitored\r\n1st Directory: %1\r\n2nd Directory: %2")
                        .arg(m_monitor->Entry(1)->Dir, m_monitor->Entry(2)->Dir));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("laFileStatus"))->text(), QStringLiteral("4 files"));
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bbShowFiles")), Qt::LeftButton);
-    auto *files = dialog->findChild<QListWidget *>(QStringLiteral("lbFiles"));
-    QCOMPARE(files->count(), 4);
-    QCOMPARE(files->item(0)->text(), QStringLiteral("01: budget.xlsx"));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     save(dialog.get(), QStringLiteral("dirsentry-status.png"));
+    // "Show files" opens the shared list window over the (modal) status window.
+    QStringList shown;
+    QString description;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *list = qobject_cast<qv::ItemPickerDialog *>(modal);
+        if (!list) {
+            if (modal)
+                modal->close(); // never leave the test waiting in a window
+            return;
+        }
+        auto *items = list->findChild<QListWidget *>(QStringLiteral("lbItems"));
+        for (int i = 0; i < items->count(); ++i)
+            shown.append(items->item(i)->text());
+        description = list->findChild<QLabel *>(QStringLiteral("lbDescription"))->text();
+        list->reject();
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("bbShowFiles")), Qt::LeftButton);
+    QCOMPARE(shown, (QStringList{QStringLiteral("01: budget.xlsx"), QStringLiteral("01: notes.txt"),
+                                 QStringLiteral("01: report.odt"), QStringLiteral("02: index.html")}));
+    QCOMPARE(description, QStringLiteral("4 files recognized as changed"));
     m_monitor->StopMonitoring();
+}
+
+void TestMainForm::helpKeys()
+{
+    QList<QUrl> opened;
+    qv::SetHelpOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    qvtest::FakeDialogLayer dialogs;
+    auto *retain = m_form->findChild<QSpinBox *>(QStringLiteral("edBakCount"));
+    retain->setFocus();
+    QTest::keyClick(retain, Qt::Key_F11);
+    auto *background = m_form->findChild<QCheckBox *>(QStringLiteral("cbSysTray"));
+    background->setFocus();
+    QTest::keyClick(background, Qt::Key_F11);
+    QCOMPARE(dialogs.asked.size(), 2);
+    QCOMPARE(dialogs.asked.at(0).title, m_form->windowTitle());
+    QCOMPARE(dialogs.asked.at(0).text, QStringLiteral("Number of older copies of a file kept in the destination"));
+    QCOMPARE(dialogs.asked.at(1).text, QStringLiteral("On closing, the program keeps monitoring in the notification area"));
+    QCOMPARE(retain->value(), 2);
+    QTest::keyClick(background, Qt::Key_F1);
+    qv::SetHelpOpener({});
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened.at(0).toLocalFile()).fileName(), QStringLiteral("qv-watchdog.html"));
+    QVERIFY(QFileInfo(opened.at(0).toLocalFile()).isFile());
+    QCOMPARE(dialogs.asked.size(), 2);
+}
+
+void TestMainForm::showFilesUsesListWindow()
+{
+    auto *button = m_form->findChild<QToolButton *>(QStringLiteral("sbViewFiles"));
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *list = m_form->findChild<qv::ItemPickerDialog *>(QStringLiteral("ChangedFiles"));
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    auto *items = list->findChild<QListWidget *>(QStringLiteral("lbItems"));
+    QCOMPARE(items->count(), 4);
+    QCOMPARE(items->item(0)->text(), QStringLiteral("01: budget.xlsx"));
+    QCOMPARE(items->item(3)->text(), QStringLiteral("02: index.html"));
+    QCOMPARE(list->windowTitle(), QStringLiteral("Dirsentry (Vers. 1.0.0)"));
+    QVERIFY(!list->findChild<QPushButton *>(QStringLiteral("btnCancel"))->isVisible());
+    // The window sits beside the button rather than over the main window's middle.
+    QVERIFY(list->geometry().left() >= button->mapToGlobal(QPoint(button->width(), 0)).x()
+            || list->geometry().right() <= button->mapToGlobal(QPoint(0, 0)).x() + 1
+            || list->geometry().top() >= button->mapToGlobal(QPoint(0, 0)).y() - list->height());
+    // The open list follows the queue.
+    m_sources.at(0)->fire(ChangeSource::Removed, QStringLiteral("notes.txt"));
+    m_monitor->Tick();
+    QCOMPARE(items->count(), 3);
+    QCOMPARE(list->findChild<QLabel *>(QStringLiteral("lbDescription"))->text(),
+             QStringLiteral("3 files recognized as changed"));
+    m_sources.at(0)->fire(ChangeSource::Modified, QStringLiteral("notes.txt"));
+    m_monitor->Tick();
+    QCOMPARE(items->count(), 4);
+    QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    QVERIFY(!list->isVisible());
+}
+
+void TestMainForm::dialogsHaveHelpKeys()
+{
+    QList<QUrl> opened;
+    qv::SetHelpOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    qvtest::FakeDialogLayer dialogs;
+
+    TMonFilter filter;
+    filter.IncludeExts = true;
+    filter.ExtList.SetCommaText(QStringLiteral("odt,txt"));
+    TShowFilterDialog filters(m_form.get());
+    filters.Fill(filter);
+    filters.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&filters));
+    auto *exts = filters.findChild<QListWidget *>(QStringLiteral("lbExtensions"));
+    exts->setFocus();
+    QTest::keyClick(exts, Qt::Key_F11);
+    QTest::keyClick(exts, Qt::Key_F1);
+    filters.close();
+    QCOMPARE(dialogs.asked.size(), 1);
+    QCOMPARE(dialogs.asked.at(0).title, QStringLiteral("Selection for subdirectories and files"));
+    QCOMPARE(dialogs.asked.at(0).text, QStringLiteral("matching these file types"));
+
+    // The item selection starts on the first item and gives the chosen index after OK.
+    TSelectListItemDialog select(m_form.get());
+    int firstRow = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *items = select.findChild<QListWidget *>(QStringLiteral("lbItems"));
+        firstRow = items->currentRow();
+        QTest::keyClick(items, Qt::Key_F1);
+        items->setCurrentRow(1);
+        select.accept();
+    });
+    const int picked = select.Execute(QPoint(-1, -1), QStringLiteral("Select directory to be monitored"), QString(),
+                                      {QStringLiteral("/home/alex/Documents"), QStringLiteral("/home/alex/Pictures")});
+    QCOMPARE(firstRow, 0);
+    QCOMPARE(picked, 1);
+    QTimer::singleShot(0, &select, &QDialog::reject);
+    QCOMPARE(select.Execute(QPoint(-1, -1), QString(), QString(), {QStringLiteral("/home/alex/Documents")}), -1);
+
+    qv::SetHelpOpener({});
+    QCOMPARE(opened.size(), 2);
+    for (const QUrl &url : opened)
+        QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("qv-watchdog.html"));
+}
+
+void TestMainForm::missingEngineIsReported()
+{
+    QVERIFY(!m_monitor->Monitoring());
+    auto *list = m_form->findChild<QListWidget *>(QStringLiteral("lbDirs"));
+    list->setCurrentRow(0);
+    auto *edit = m_form->findChild<QPushButton *>(QStringLiteral("bbEdit"));
+    QVERIFY(edit->isEnabled());
+    qvtest::FakeDialogLayer dialogs;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    Q_EMIT m_form->Tray()->QuorvaneRequested();
+    QCOMPARE(dialogs.asked.size(), 2);
+    for (const auto &q : dialogs.asked)
+        QVERIFY2(q.text.startsWith(QStringLiteral("\"quorvane\" not found on this system!\r\n")), qPrintable(q.text));
+    QVERIFY(edit->isEnabled());
+}
+
+void TestMainForm::editTaskRunsEngine()
+{
+    // A stand-in engine that notes its arguments and leaves the task as it was.
+    const QString engine = m_tmp.filePath(QStringLiteral("bin/quorvane"));
+    QDir().mkpath(m_tmp.filePath(QStringLiteral("bin")));
+    QFile script(engine);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DirsentryStartup startup;
+    startup.progVersName = QStringLiteral("Dirsentry (Vers. 1.0.0)");
+    startup.qvPath = FindEngineProgram(m_tmp.filePath(QStringLiteral("bin")), {});
+    QCOMPARE(startup.qvPath, engine);
+    m_form = std::make_unique<TMainForm>(m_monitor.get(), startup);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_monitor->Entry(2)->MonStatus = mtDisabled;
+    m_form->findChild<QListWidget *>(QStringLiteral("lbDirs"))->setCurrentRow(1);
+    qvtest::FakeDialogLayer dialogs;
+    QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("bbEdit")), Qt::LeftButton);
+    QVERIFY(dialogs.asked.isEmpty());
+    QFile args(m_tmp.filePath(QStringLiteral("bin/args.txt")));
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{m_monitor->Entry(2)->BuTask, QStringLiteral("/edit")}));
+    // A successful edit reads the task again and enables the entry.
+    QCOMPARE(m_monitor->Entry(2)->MonStatus, mtEnabled);
 }
 
 QTEST_MAIN(TestMainForm)
