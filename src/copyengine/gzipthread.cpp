@@ -6,6 +6,7 @@
 #include "filestreamfd.h"
 #include "foundation/translate.h"
 #include "memorystream.h"
+#include "paralleldeflate.h"
 #include "writefilestreamerror.h"
 #include "zipformat.h"
 
@@ -174,10 +175,63 @@ int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
     return UserBreak() ? int(CopyError::UserBreak) : 0;
 }
 
+int TGZipThread::CompressParallel(TStream *dest, bool speedLimit)
+{
+    TParallelDeflate deflater(m_deflateLevel);
+    const int inFlight = TParallelDeflate::Workers() + 1;
+    const qint64 startPos = dest->Position();
+    int rc = 0;
+    auto takeOldest = [&] {
+        const TParallelDeflate::Chunk c = deflater.TakeOldest();
+        if (!c.Ok) {
+            FSysErrMsg = SysErrorText(ENOMEM);
+            rc = CopyError::WriteFailed;
+            return;
+        }
+        FCrc = quint32(crc32_combine(FCrc, c.Crc, z_off_t(c.InputSize)));
+        try {
+            dest->Write(c.Data.constData(), c.Data.size());
+        } catch (const EWriteFileStreamError &e) {
+            FSysErrMsg = e.Message;
+            rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
+        }
+    };
+    qint64 remaining = SrcSize;
+    while (rc == 0 && remaining > 0) {
+        FEvent.Wait();
+        const qint64 want = qMin<qint64>(FBufSize, remaining);
+        qint64 n = 0;
+        rc = FillBuffer(sSource.get(), want, &n);
+        if (rc != 0)
+            break;
+        if (n < want) {
+            FSysErrMsg = _("The source ended before its size was reached");
+            rc = CopyError::ReadFailed;
+            break;
+        }
+        remaining -= n;
+        UTotal += n;
+        deflater.Push(QByteArray(FBuffer.constData(), n), remaining == 0);
+        while (rc == 0 && deflater.Pending() >= inFlight)
+            takeOldest();
+        DoProgress(acCompress, UTotal, speedLimit);
+        if (UserBreak() && rc == 0)
+            rc = CopyError::UserBreak;
+    }
+    while (rc == 0 && deflater.Pending() > 0)
+        takeOldest();
+    if (rc == 0 && dest->Position() == startPos)
+        rc = CopyError::DiskFull;
+    return rc;
+}
+
 int TGZipThread::CompressData(TStream *dest, bool speedLimit)
 {
     if (SrcSize > 0 && SrcSize < qint64(FBufSize) && FBuffer.size() >= SrcSize)
         return CompressWhole(dest, speedLimit);
+    // Long inputs are split over the cores; a handful of buffers would not pay for it.
+    if (SrcSize >= 4 * qint64(FBufSize) && TParallelDeflate::Workers() > 1)
+        return CompressParallel(dest, speedLimit);
     z_stream z{};
     if (deflateInit2(&z, m_deflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         FSysErrMsg = SysErrorText(ENOMEM);

@@ -29,6 +29,8 @@ protected:
     // CompressData for a source that fits the buffer: one call into a whole-buffer
     // compressor, which is several times faster than streaming for small files.
     int CompressWhole(TStream *dest, bool speedLimit);
+    // CompressData for a long source: chunks deflated on all cores into one stream.
+    int CompressParallel(TStream *dest, bool speedLimit);
     // Inflates `length` compressed bytes; dest may be null (checking only).
     int InflateData(TStream *source, TStream *dest, qint64 length, bool speedLimit);
     int GzCompress();

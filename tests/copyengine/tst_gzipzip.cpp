@@ -87,7 +87,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::newRow("empty") << 0;
         QTest::newRow("small") << 1000;
-        QTest::newRow("several buffers") << 400000;
+        QTest::newRow("a few buffers, streamed") << 150000;
+        QTest::newRow("several buffers, split over the cores") << 400000;
     }
     void gzLayoutAndPeers()
     {
@@ -142,7 +143,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << 0 << true;
         QTest::newRow("stored") << 5000 << false;
         QTest::newRow("deflated in one go") << 20000 << true;
-        QTest::newRow("deflated") << 300000 << true;
+        QTest::newRow("deflated, streamed") << 150000 << true;
+        QTest::newRow("deflated, split over the cores") << 300000 << true;
     }
     void zipLayoutAndPeers()
     {
