@@ -50,11 +50,20 @@ PY
 sync
 cat "$work/src/big.bin" "$work"/many/* > /dev/null # both sides start from the page cache
 
-# run NAME CMD... : wall seconds and peak KiB into $secs/$kib
+# run NAME CMD... : wall seconds and peak KiB into $secs/$kib; with reps=N in the environment
+# the best of N runs (for the quick plain copies, where a single run is mostly noise)
 run() {
     local name="$1"; shift
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2>"$work/err" || { echo "FAILED: $name" >&2; cat "$work/err" >&2; }
-    read -r secs kib < "$work/time"
+    local best="" bkib=0 i
+    for ((i = 0; i < ${reps:-1}; i++)); do
+        [ "$i" -gt 0 ] && clean
+        /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2>"$work/err" || { echo "FAILED: $name" >&2; cat "$work/err" >&2; }
+        read -r secs kib < "$work/time"
+        if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$secs" "$best"; then
+            best=$secs; bkib=$kib
+        fi
+    done
+    secs=$best; kib=$bkib
     printf "  %-34s %8.2f s %9d KiB\n" "$name" "$secs" "$kib"
 }
 ratio() { python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print('%.2f' % (a/b if b else float('nan')))" "$1" "$2"; }
@@ -65,8 +74,8 @@ bytes=$(stat -c %s "$big")
 many=("$work"/many/*)
 echo
 echo "== one file of $((bytes >> 20)) MiB"
-clean; run "cp" cp "$big" "$work/out/big.bin"; t_cp=$secs
-clean; run "qvtool copy" "$qvtool" copy "$big" "$work/out/big.bin"; t_plain=$secs; m_plain=$kib
+clean; reps=5 run "cp (best of 5)" cp "$big" "$work/out/big.bin"; t_cp=$secs
+clean; reps=5 run "qvtool copy (best of 5)" "$qvtool" copy "$big" "$work/out/big.bin"; t_plain=$secs; m_plain=$kib
 clean; run "qvtool copy --verify" "$qvtool" copy --verify "$big" "$work/out/big.bin"; t_verify=$secs
 clean; run "gzip -6" sh -c "gzip -6 -c '$big' > '$work/out/big.bin.gz'"; t_gzip=$secs; s_gzip=$(stat -c %s "$work/out/big.bin.gz")
 clean; run "qvtool copy --gz" "$qvtool" copy --gz "$big" "$work/out/big.bin.gz"; t_gz=$secs; m_gz=$kib; s_gz=$(stat -c %s "$work/out/big.bin.gz")
@@ -84,8 +93,8 @@ echo "  peak memory (KiB): plain $m_plain, gz $m_gz, zip $m_zip, AES zip $m_aes 
 
 echo
 echo "== ${files} files of 1-64 KiB"
-clean; run "cp" cp "${many[@]}" "$work/out/"; t_cp=$secs
-clean; run "qvtool copy" "$qvtool" copy "${many[@]}" "$work/out"; t_plain=$secs; m_plain=$kib
+clean; reps=5 run "cp (best of 5)" cp "${many[@]}" "$work/out/"; t_cp=$secs
+clean; reps=5 run "qvtool copy (best of 5)" "$qvtool" copy "${many[@]}" "$work/out"; t_plain=$secs; m_plain=$kib
 clean; run "gzip -6 -k (beside the sources)" gzip -6 -k "${many[@]}"; t_gzip=$secs; s_gzip=$(cat "$work"/many/*.gz | wc -c); rm -f "$work"/many/*.gz
 clean; run "qvtool copy --gz" "$qvtool" copy --gz "${many[@]}" "$work/out"; t_gz=$secs; m_gz=$kib; s_gz=$(cat "$work"/out/* | wc -c)
 clean; run "zip -6 (one archive)" zip -6 -q -j "$work/out/all.zip" "${many[@]}"; t_zip6=$secs

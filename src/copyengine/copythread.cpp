@@ -309,15 +309,13 @@ int TCopyThread::OpenStreams()
         if (DestName.isEmpty())
             return CopyError::CreateFailed;
         auto src = std::make_unique<TFdStream>();
-        if (const int oerr = src->OpenRead(SourceNameXL)) {
+        struct stat st;
+        if (const int oerr = src->OpenRead(SourceNameXL, &st)) {
             FSysErrMsg = SysErrorText(oerr);
             return CopyError::OpenFailed;
         }
-        struct stat st;
-        if (fstat(src->Handle(), &st) == 0) {
-            m_srcMode = st.st_mode & 0777;
-            SrcSize = qint64(st.st_size);
-        }
+        m_srcMode = st.st_mode & 0777;
+        SrcSize = qint64(st.st_size);
         SourceFileData.FileSize = SrcSize;
         sSource = std::move(src);
     }

@@ -16,21 +16,28 @@ TFdStream::~TFdStream()
     Close();
 }
 
-int TFdStream::OpenRead(const QString &path)
+int TFdStream::OpenRead(const QString &path, struct stat *info)
 {
     Close();
-    // Non-blocking, so a pipe cannot hang the worker; regular files ignore the flag.
+    // Non-blocking, so a pipe cannot hang the worker; only regular files are accepted, and
+    // they ignore the flag, so it can stay.
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return errno;
     struct stat st;
-    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (fstat(m_fd, &st) != 0) {
+        const int err = errno;
         Close();
         return err;
     }
-    fcntl(m_fd, F_SETFL, 0);
-    posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!S_ISREG(st.st_mode)) {
+        Close();
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (st.st_size >= (1 << 20))
+        posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (info)
+        *info = st;
     m_pos = 0;
     return 0;
 }

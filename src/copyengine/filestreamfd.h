@@ -2,6 +2,8 @@
 
 #include "stream.h"
 
+#include <sys/stat.h>
+
 // A file opened through a descriptor, for reading and for the engine's own writes.
 class TFdStream : public TStream {
 public:
@@ -12,7 +14,8 @@ public:
 
     // Opens an existing file for reading; errno or 0. Non-regular files are refused
     // (a folder gives EISDIR, a pipe or device EINVAL), so a copy never blocks on them.
-    int OpenRead(const QString &path);
+    // `info`, when given, receives the opened file's status.
+    int OpenRead(const QString &path, struct stat *info = nullptr);
     // Opens for reading and writing (patching headers); errno or 0.
     int OpenReadWrite(const QString &path);
 
