@@ -355,33 +355,42 @@ int TCopyThread::FillBuffer(TStream *source, qint64 count, qint64 *read)
     return 0;
 }
 
+int TCopyThread::FillExactly(TStream *source, qint64 count)
+{
+    qint64 n = 0;
+    const int rc = FillBuffer(source, count, &n);
+    if (rc != 0 || n == count)
+        return rc;
+    FSysErrMsg = _("The source ended before its size was reached");
+    return CopyError::ReadFailed;
+}
+
+int TCopyThread::WriteTo(TStream *dest, const char *data, qint64 count, int other)
+{
+    try {
+        dest->Write(data, count);
+    } catch (const EWriteFileStreamError &e) {
+        FSysErrMsg = e.Message;
+        return WriteErrorCode(e.FCode, other);
+    }
+    return 0;
+}
+
 int TCopyThread::CopyData(TStream *source, TStream *dest, qint64 count, bool speedLimit)
 {
     qint64 remaining = count;
     int rc = 0;
     while (remaining > 0 && rc == 0) {
         FEvent.Wait();
-        qint64 n = 0;
-        rc = FillBuffer(source, qMin<qint64>(FBufSize, remaining), &n);
+        const qint64 n = qMin<qint64>(FBufSize, remaining);
+        rc = FillExactly(source, n);
         if (rc != 0)
             break;
-        if (n < qMin<qint64>(FBufSize, remaining)) {
-            FSysErrMsg = _("The source ended before its size was reached");
-            rc = CopyError::ReadFailed;
-            break;
-        }
         UTotal += n;
         DoProgress(dest ? acCopy : acVerify, UTotal, speedLimit);
         FCrc = quint32(crc32_z(FCrc, reinterpret_cast<const Bytef *>(FBuffer.constData()), size_t(n)));
-        if (dest) {
-            try {
-                dest->Write(FBuffer.constData(), n);
-            } catch (const EWriteFileStreamError &e) {
-                FSysErrMsg = e.Message;
-                rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
-                break;
-            }
-        }
+        if (dest && (rc = WriteTo(dest, FBuffer.constData(), n)) != 0)
+            break;
         if (UserBreak())
             rc = CopyError::UserBreak;
         remaining -= n;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "copytypes.h"
+#include "fileerrors.h"
 #include "filedata.h"
 #include "pauseevent.h"
 
@@ -97,6 +98,10 @@ protected:
     // Closes the streams; with discard the destination this run created is removed again.
     void ReleaseStreams(bool discard);
     int FillBuffer(TStream *source, qint64 count, qint64 *read);
+    // Reads exactly `count` bytes into the buffer; a source that ends sooner is a read error.
+    int FillExactly(TStream *source, qint64 count);
+    // Writes to a destination; a failure gives 263 for a full disk, else `other`.
+    int WriteTo(TStream *dest, const char *data, qint64 count, int other = CopyError::WriteFailed);
     int CopyData(TStream *source, TStream *dest, qint64 count, bool speedLimit);
     int CopyFile();
     int CompleteDest(bool storage, bool streams, bool acl);

@@ -7,7 +7,6 @@
 #include "foundation/translate.h"
 #include "memorystream.h"
 #include "paralleldeflate.h"
-#include "writefilestreamerror.h"
 #include "zipformat.h"
 
 #include <QDir>
@@ -21,7 +20,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-using CopyEngine::EWriteFileStreamError;
 
 namespace {
 
@@ -129,27 +127,16 @@ void TGZipThread::Execute()
 
 bool TGZipThread::writeBytes(TStream *dest, const QByteArray &bytes, int *rc)
 {
-    try {
-        dest->Write(bytes.constData(), bytes.size());
-    } catch (const EWriteFileStreamError &e) {
-        FSysErrMsg = e.Message;
-        *rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
-        return false;
-    }
-    return true;
+    *rc = WriteTo(dest, bytes.constData(), bytes.size());
+    return *rc == 0;
 }
 
 int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
 {
     FEvent.Wait();
-    qint64 n = 0;
-    int rc = FillBuffer(sSource.get(), SrcSize, &n);
-    if (rc != 0)
+    const qint64 n = SrcSize;
+    if (const int rc = FillExactly(sSource.get(), n))
         return rc;
-    if (n < SrcSize) {
-        FSysErrMsg = _("The source ended before its size was reached");
-        return CopyError::ReadFailed;
-    }
     UTotal += n;
     DoProgress(acCompress, UTotal, speedLimit);
     FCrc = quint32(crc32_z(FCrc, reinterpret_cast<const Bytef *>(FBuffer.constData()), size_t(n)));
@@ -166,12 +153,8 @@ int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
         FSysErrMsg = SysErrorText(ENOMEM);
         return CopyError::WriteFailed;
     }
-    try {
-        dest->Write(m_outBuffer.constData(), qint64(produced));
-    } catch (const EWriteFileStreamError &e) {
-        FSysErrMsg = e.Message;
-        return WriteErrorCode(e.FCode, CopyError::WriteFailed);
-    }
+    if (const int rc = WriteTo(dest, m_outBuffer.constData(), qint64(produced)))
+        return rc;
     return UserBreak() ? int(CopyError::UserBreak) : 0;
 }
 
@@ -189,26 +172,15 @@ int TGZipThread::CompressParallel(TStream *dest, bool speedLimit)
             return;
         }
         FCrc = quint32(crc32_combine(FCrc, c.Crc, z_off_t(c.InputSize)));
-        try {
-            dest->Write(c.Data.constData(), c.Data.size());
-        } catch (const EWriteFileStreamError &e) {
-            FSysErrMsg = e.Message;
-            rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
-        }
+        rc = WriteTo(dest, c.Data.constData(), c.Data.size());
     };
     qint64 remaining = SrcSize;
     while (rc == 0 && remaining > 0) {
         FEvent.Wait();
-        const qint64 want = qMin<qint64>(FBufSize, remaining);
-        qint64 n = 0;
-        rc = FillBuffer(sSource.get(), want, &n);
+        const qint64 n = qMin<qint64>(FBufSize, remaining);
+        rc = FillExactly(sSource.get(), n);
         if (rc != 0)
             break;
-        if (n < want) {
-            FSysErrMsg = _("The source ended before its size was reached");
-            rc = CopyError::ReadFailed;
-            break;
-        }
         remaining -= n;
         UTotal += n;
         deflater.Push(QByteArray(FBuffer.constData(), n), remaining == 0);
@@ -243,16 +215,10 @@ int TGZipThread::CompressData(TStream *dest, bool speedLimit)
     bool last = false;
     while (rc == 0 && !last) {
         FEvent.Wait();
-        const qint64 want = qMin<qint64>(FBufSize, remaining);
-        qint64 n = 0;
-        rc = FillBuffer(sSource.get(), want, &n);
+        const qint64 n = qMin<qint64>(FBufSize, remaining);
+        rc = FillExactly(sSource.get(), n);
         if (rc != 0)
             break;
-        if (n < want) {
-            FSysErrMsg = _("The source ended before its size was reached");
-            rc = CopyError::ReadFailed;
-            break;
-        }
         remaining -= n;
         last = remaining == 0;
         UTotal += n;
@@ -266,15 +232,8 @@ int TGZipThread::CompressData(TStream *dest, bool speedLimit)
             z.avail_out = uInt(m_outBuffer.size());
             zrc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
             const qint64 produced = m_outBuffer.size() - z.avail_out;
-            if (produced > 0) {
-                try {
-                    dest->Write(m_outBuffer.constData(), produced);
-                } catch (const EWriteFileStreamError &e) {
-                    FSysErrMsg = e.Message;
-                    rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
-                    break;
-                }
-            }
+            if (produced > 0 && (rc = WriteTo(dest, m_outBuffer.constData(), produced)) != 0)
+                break;
         } while (z.avail_out == 0 || (last && zrc == Z_OK));
         if (UserBreak() && rc == 0)
             rc = CopyError::UserBreak;
@@ -328,15 +287,8 @@ int TGZipThread::InflateData(TStream *source, TStream *dest, qint64 length, bool
         count += n;
         if (n > 0)
             DoProgress(acUnCompress, count, speedLimit);
-        if (dest && n > 0) {
-            try {
-                dest->Write(FBuffer.constData(), n);
-            } catch (const EWriteFileStreamError &e) {
-                FSysErrMsg = e.Message;
-                rc = WriteErrorCode(e.FCode, CopyError::WriteFailed);
-                break;
-            }
-        }
+        if (dest && n > 0 && (rc = WriteTo(dest, FBuffer.constData(), n)) != 0)
+            break;
         UTotal += n;
         if (UserBreak())
             rc = CopyError::UserBreak;

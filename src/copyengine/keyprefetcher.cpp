@@ -50,8 +50,8 @@ void TKeyPrefetcher::work()
             ++m_inFlight;
         }
         Entry e;
-        e.Ok = RAND_bytes(e.Salt.data(), saltLen) == 1
-            && TCrypt::DeriveMaterial(m_password, m_mode, e.Salt.data(), e.Material.data());
+        e.Ok = RAND_bytes(e.Salt.data(), saltLen) == 1 &&
+               TCrypt::DeriveMaterial(m_password, m_mode, e.Salt.data(), e.Material.data());
         {
             std::lock_guard lock(m_mutex);
             --m_inFlight;

@@ -8,7 +8,8 @@ namespace {
 
 constexpr qsizetype kWindow = 32768;
 
-TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *previous, bool last, int level)
+TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *previous, bool last,
+                                     int level)
 {
     TParallelDeflate::Chunk out;
     out.InputSize = input.size();
@@ -18,8 +19,8 @@ TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *
         return out;
     if (previous && !previous->isEmpty()) {
         const qsizetype n = std::min(kWindow, previous->size());
-        deflateSetDictionary(&z, reinterpret_cast<const Bytef *>(previous->constData() + previous->size() - n),
-                             uInt(n));
+        deflateSetDictionary(
+            &z, reinterpret_cast<const Bytef *>(previous->constData() + previous->size() - n), uInt(n));
     }
     // Room for the worst case plus the sync-flush marker; grown if ever too small.
     out.Data.resize(qsizetype(deflateBound(&z, uLong(input.size()))) + 64);

@@ -5,12 +5,10 @@
 #include "fileprops.h"
 #include "filestreamfd.h"
 #include "foundation/translate.h"
-#include "writefilestreamerror.h"
 #include "zipformat.h"
 
 #include <cerrno>
 
-using CopyEngine::EWriteFileStreamError;
 
 TWinCopyThread::TWinCopyThread(const QString &ASourceName, const QString &ADestName, TEncryption *AEncryption,
                                TCopyOptions o, bool ASuspend, int ABufSize, QThread::Priority APriority)
@@ -178,14 +176,8 @@ int TWinCopyThread::ZipCompressFile()
     local.append(aesExtra);
 
     // The structures are written here; their failures are "could not write" without kind.
-    auto writeStructure = [this](const QByteArray &bytes) -> int {
-        try {
-            sDest->Write(bytes.constData(), bytes.size());
-        } catch (const EWriteFileStreamError &e) {
-            FSysErrMsg = e.Message;
-            return e.FCode == ENOSPC ? int(CopyError::DiskFull) : int(CopyError::CannotWrite);
-        }
-        return 0;
+    auto writeStructure = [this](const QByteArray &bytes) {
+        return WriteTo(sDest.get(), bytes.constData(), bytes.size(), CopyError::CannotWrite);
     };
     rc = writeStructure(local);
     if (rc == 0)
@@ -322,12 +314,7 @@ int TWinCopyThread::EncryptCopy()
     h.append(char(0x43 | (FCrypting->KeyMode() << 3)));
     PutLE32(h, quint32(FileTimeToUnixTime(SourceFileData.TimeStamps.LastWriteTime)));
     PutLE16(h, SourceFileData.FileAttr & 0xFFFF);
-    try {
-        sDest->Write(h.constData(), h.size());
-    } catch (const EWriteFileStreamError &e) {
-        FSysErrMsg = e.Message;
-        rc = WriteErrorCode(e.FCode, CopyError::EncryptFailed);
-    }
+    rc = WriteTo(sDest.get(), h.constData(), h.size(), CopyError::EncryptFailed);
     if (rc == 0 && !FCrypting->WriteHeader(sDest.get()))
         rc = EncryptErrorCode(orError);
     qint64 n = 0;
@@ -340,13 +327,9 @@ int TWinCopyThread::EncryptCopy()
         UTotal += n;
         DoProgress(acEncrypt, UTotal, true);
         FCrypting->EncryptBlock(FBuffer.data(), n);
-        try {
-            sDest->Write(FBuffer.constData(), n);
-        } catch (const EWriteFileStreamError &e) {
-            FSysErrMsg = e.Message;
-            rc = WriteErrorCode(e.FCode, CopyError::EncryptFailed);
+        rc = WriteTo(sDest.get(), FBuffer.constData(), n, CopyError::EncryptFailed);
+        if (rc != 0)
             break;
-        }
         if (UserBreak())
             rc = CopyError::UserBreak;
         if (n < qint64(FBufSize) || UTotal >= SrcSize)
