@@ -37,6 +37,8 @@ public:
     ~TBackupThread() override;
 
     int Id() const { return m_job.id; }
+    // The files this worker was given; fixed for its lifetime, so any thread may read them.
+    const QStringList &Files() const { return m_job.files; }
     // Files that could not be copied and still exist at the source; the owner
     // queues them again once the worker has finished.
     QStringList FailedFiles() const { return m_failed; }

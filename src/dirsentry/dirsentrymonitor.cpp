@@ -336,7 +336,9 @@ void DirsentryMonitor::StartBackup(bool wait)
         WaitForWorkers();
         m_log.Close();
     }
-    SaveSettings();
+    // A tick with nothing to copy leaves the settings file alone (no disk write every pass).
+    if (pending || wait)
+        SaveSettings();
 }
 
 void DirsentryMonitor::onWorkerFinished(TMonTask *entry)
@@ -349,6 +351,8 @@ void DirsentryMonitor::onWorkerFinished(TMonTask *entry)
             ++m_fileCount;
     }
     entry->BuDone = true;
+    // The saved list loses the files this worker copied, and keeps the ones it queued again.
+    SaveSettings();
     Q_EMIT ListChanged();
 }
 

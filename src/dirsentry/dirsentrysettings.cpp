@@ -104,9 +104,18 @@ bool DirsentrySettings::Save(const QString &iniName, const DirsentryConfig &conf
             ini.WriteInteger(section, DsKeys::RetainBak.Name(), e.RetainBak);
             // Invalid entries come back disabled.
             ini.WriteBool(section, DsKeys::Enabled.Name(), e.MonStatus == mtEnabled);
-            ini.WriteInteger(section, DsKeys::FileCount.Name(), e.FileList.Count());
-            for (int j = 0; j < e.FileList.Count(); ++j)
-                ini.WriteString(section, DsKeys::PendingFileKey(j), e.FileList.at(j));
+            // Files a running worker has taken over count as pending until it has finished:
+            // if the process dies meanwhile, the next start copies them again.
+            QStringList pending = e.FileList.Items();
+            if (e.BuThread && !e.BuDone) {
+                for (const QString &file : e.BuThread->Files()) {
+                    if (!e.FileList.Contains(file))
+                        pending.append(file);
+                }
+            }
+            ini.WriteInteger(section, DsKeys::FileCount.Name(), int(pending.size()));
+            for (int j = 0; j < pending.size(); ++j)
+                ini.WriteString(section, DsKeys::PendingFileKey(j), pending.at(j));
         }
         ini.Save();
     } catch (const EWriteFileStreamError &e) {

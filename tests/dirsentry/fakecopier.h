@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QSemaphore>
 #include <QStringList>
 
 class FakeCopier : public FileCopier {
@@ -18,6 +19,8 @@ public:
 
     int Copy(const QString &source, const QString &dest, quint16 options, QString *) override
     {
+        if (hold)
+            hold->acquire();
         QMutexLocker lock(&m_mutex);
         calls.append({source, dest, options});
         QFile in(source);
@@ -37,6 +40,7 @@ public:
 
     QList<Call> calls;
     QStringList failFor;
+    QSemaphore *hold = nullptr; // when set, each copy waits for one release
 
 private:
     QMutex m_mutex;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void cleanup();
     void queueRules();
     void periodicPassCopiesAndSaves();
+    void filesOfARunningPassStaySaved();
     void unavailableDestinationKeepsFiles();
     void overflowRescansChangedFiles();
     void stopRunsLastPass();
@@ -149,6 +151,44 @@ void TestDirsentryMonitor::periodicPassCopiesAndSaves()
     QCOMPARE(loaded.size(), size_t(1));
     QCOMPARE(loaded.at(0)->FileList.Count(), 0);
     QCOMPARE(m->TimeCount(), 3);
+}
+
+// A process killed during a pass must not forget the files the pass had not copied yet; and
+// a pass with nothing to copy does not write the settings file.
+void TestDirsentryMonitor::filesOfARunningPassStaySaved()
+{
+    DirsentryMonitor *m = make();
+    QSemaphore gate;
+    m_copier->hold = &gate;
+    const auto openGate = qScopeGuard([&] {
+        gate.release(100); // also when a check fails, so the worker can end
+        m->WaitForWorkers();
+        m_copier->hold = nullptr;
+    });
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    auto savedFiles = [m] {
+        DirsentryConfig cfg;
+        DirsentrySettings::EntryList loaded;
+        DirsentrySettings::Load(m->IniName(), DirsentryConfig(), &cfg, &loaded);
+        return loaded.empty() ? QStringList{QStringLiteral("<none>")} : loaded.at(0)->FileList.Items();
+    };
+    QFile::remove(m->IniName());
+    for (int i = 0; i < 3; ++i)
+        m->Tick();
+    QVERIFY(!QFile::exists(m->IniName()));
+
+    touch(m_src + QStringLiteral("/a.txt"));
+    touch(m_src + QStringLiteral("/b.txt"));
+    source(0)->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
+    source(0)->fire(ChangeSource::Modified, QStringLiteral("b.txt"));
+    for (int i = 0; i < 3; ++i)
+        m->Tick();
+    QCOMPARE(m->FileCount(), 0); // handed to the worker, which waits in its first copy
+    QCOMPARE(savedFiles(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    gate.release(2);
+    m->WaitForWorkers();
+    QCOMPARE(savedFiles(), QStringList());
 }
 
 void TestDirsentryMonitor::unavailableDestinationKeepsFiles()
