@@ -109,8 +109,9 @@ PY
 "$dirsentry" /force /hide > "$work/out" 2>&1 &
 pid=$!
 sleep 3
-hz=$(getconf CLK_TCK)
-t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+# CPU time in nanoseconds of all the process's threads (clock ticks are too coarse here)
+cpu_ns() { cat /proc/"$pid"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
+t0=$(cpu_ns)
 sleep "$idle"
-t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-printf 'idle CPU over %d s: %.3f %% of a core\n' "$idle" "$(echo "($t1 - $t0) / $hz / $idle * 100" | bc -l)"
+t1=$(cpu_ns)
+printf 'idle CPU over %d s: %.4f %% of a core\n' "$idle" "$(echo "($t1 - $t0) / 1000000000 / $idle * 100" | bc -l)"
