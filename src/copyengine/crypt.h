@@ -34,10 +34,8 @@ public:
 
     // Draws a new salt, derives the keys and writes salt and verifier.
     bool WriteHeader(TStream *dest);
-    // Draws the salt and derives the keys ahead of WriteHeader, which then only writes them;
-    // the derivation is slow on purpose, so callers may run this while they compress.
+    // Draws the salt and sets up the keys ahead of WriteHeader, which then only writes them.
     bool PrepareHeader();
-    void DiscardPreparedHeader() { m_prepared = false; }
     // Starts making salts and keys for the streams to come in background threads, so
     // PrepareHeader mostly finds them ready. Worth it when more than one stream follows
     // or when the caller has other work (compression) to do meanwhile.
