@@ -437,11 +437,8 @@ int TCopyThread::CopyFile()
             rc = fastCopyData(SrcSize);
         else
             rc = CopyData(sSource.get(), sDest.get(), SrcSize, true);
-        if (rc == 0)
-            return CompleteDest(FCopyStorage, FCopyAltStreams, FCopyAcl);
     }
-    ReleaseStreams(true);
-    return rc;
+    return EndDest(rc, FCopyStorage, FCopyAltStreams, FCopyAcl);
 }
 
 int TCopyThread::CompleteDest(bool storage, bool streams, bool acl)
@@ -499,14 +496,24 @@ int TCopyThread::CompleteDest(bool storage, bool streams, bool acl)
     return rc;
 }
 
+int TCopyThread::EndDest(int rc, bool storage, bool streams, bool acl)
+{
+    if (rc == 0)
+        return CompleteDest(storage, streams, acl);
+    ReleaseStreams(true);
+    return rc;
+}
+
 int TCopyThread::OpenForVerify(TFdStream *stream)
 {
     const quint32 delay = FMaxWait * 1000 / 25;
     int err = 0;
     for (int attempt = 0; attempt < 26; ++attempt) {
         err = stream->OpenRead(DestNameXL);
-        if (err == 0)
+        if (err == 0) {
+            stream->DropCache();
             return 0;
+        }
         if (attempt < 25 && !UserBreak())
             QThread::msleep(delay);
     }
@@ -520,7 +527,6 @@ int TCopyThread::VerifyCopy()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
-    dest.DropCache();
     DoProgress(acVerify, -UTotal, false);
     quint32 crc = 0;
     qint64 total = 0;

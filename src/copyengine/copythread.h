@@ -105,9 +105,12 @@ protected:
     int CopyData(TStream *source, TStream *dest, qint64 count, bool speedLimit);
     int CopyFile();
     int CompleteDest(bool storage, bool streams, bool acl);
+    // Ends writing the destination: a failure (rc) discards it, success completes it.
+    int EndDest(int rc, bool storage, bool streams, bool acl);
     // Sizes the work buffer for a source of `size` bytes (negative: unknown): small files
     // get a small buffer, nothing above the size asked for at construction.
     virtual void SizeBuffers(qint64 size);
+    // Opens the finished copy for reading it back, past the cache.
     int OpenForVerify(TFdStream *stream);
     int VerifyCopy();
     int ShellCopyFile();

@@ -399,11 +399,7 @@ int TGZipThread::GzCompress()
         if (writeBytes(sDest.get(), trailer, &rc) && sDest->Seek(16))
             writeBytes(sDest.get(), sizes, &rc);
     }
-    if (rc != 0) {
-        ReleaseStreams(true);
-        return rc;
-    }
-    return CompleteDest(FCopyStorage, FCopyAltStreams, FCopyAcl);
+    return EndDest(rc, FCopyStorage, FCopyAltStreams, FCopyAcl);
 }
 
 int TGZipThread::GzVerify()
@@ -412,7 +408,6 @@ int TGZipThread::GzVerify()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
-    dest.DropCache();
     const quint32 kept = FCrc;
     TGzHeaderInfo info;
     rc = ReadGzHeader(&dest, info);

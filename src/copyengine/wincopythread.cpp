@@ -260,11 +260,7 @@ int TWinCopyThread::ZipCompressFile()
         if (rc == 0)
             rc = sDest->Seek(cdOffset) ? writeStructure(central + tail) : int(CopyError::CannotWrite);
     }
-    if (rc != 0) {
-        ReleaseStreams(true);
-        return rc;
-    }
-    return CompleteDest(false, FCopyAltStreams, FCopyAcl);
+    return EndDest(rc, false, FCopyAltStreams, FCopyAcl);
 }
 
 int TWinCopyThread::ZipVerify()
@@ -273,7 +269,6 @@ int TWinCopyThread::ZipVerify()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
-    dest.DropCache();
     TZipFileInfo info;
     if (ReadZipLocalHeader(&dest, info) != 0)
         return CopyError::IllegalHeader;
@@ -341,11 +336,7 @@ int TWinCopyThread::EncryptCopy()
         FSysErrMsg = _("The source ended before its size was reached");
         rc = CopyError::ReadFailed;
     }
-    if (rc != 0) {
-        ReleaseStreams(true);
-        return rc;
-    }
-    return CompleteDest(FCopyStorage, FCopyAltStreams, FCopyAcl);
+    return EndDest(rc, FCopyStorage, FCopyAltStreams, FCopyAcl);
 }
 
 int TWinCopyThread::DecryptVerify()
@@ -354,7 +345,6 @@ int TWinCopyThread::DecryptVerify()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
-    dest.DropCache();
     DoProgress(acVerify, -UTotal, false);
     char h[10];
     if (dest.Read(h, 4) != 4)
