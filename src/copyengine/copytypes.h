@@ -37,7 +37,10 @@ enum TCopyOption {
     coCreationTime = 9,
     coCheckTime = 10,
     coNoCache = 11,
-    coResetArchive = 12
+    coResetArchive = 12,
+    // A new destination is written under a temporary name in its folder and renamed
+    // when complete, so no truncated file ever carries the final name.
+    coTempName = 13
 };
 
 // A set of TCopyOption values.

@@ -1,6 +1,6 @@
 #include "backupthread.h"
 
-#include "destinationlayout.h"
+#include "tasks/destinationlayout.h"
 #include "filecopier.h"
 #include "foundation/translate.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "matchlist.h"
+#include "tasks/matchlist.h"
 
 #include <QStringList>
 #include <QThread>

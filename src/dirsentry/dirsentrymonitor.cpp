@@ -1,6 +1,6 @@
 #include "dirsentrymonitor.h"
 
-#include "destinationlayout.h"
+#include "tasks/destinationlayout.h"
 #include "dirsentrysettings.h"
 #include "foundation/clock.h"
 #include "foundation/translate.h"

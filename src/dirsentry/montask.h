@@ -2,8 +2,8 @@
 
 #include "backupthread.h"
 #include "changesource.h"
-#include "matchlist.h"
-#include "monfilter.h"
+#include "tasks/matchlist.h"
+#include "tasks/monfilter.h"
 
 #include <QString>
 

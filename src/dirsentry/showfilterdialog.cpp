@@ -3,7 +3,7 @@
 #include "dialogs/helpkeys.h"
 #include "dirsentryhelp.h"
 #include "foundation/translate.h"
-#include "monfilter.h"
+#include "tasks/monfilter.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "suitesettings.h"
 
 #include "foundation/unicodeinifile.h"
-#include "matchlist.h"
+#include "tasks/matchlist.h"
 
 #include <QFileInfo>
 

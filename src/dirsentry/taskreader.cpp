@@ -4,16 +4,17 @@
 #include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
 #include "montask.h"
+#include "tasks/taskkeys.h"
 
 #include <QFileInfo>
 
 namespace {
 
-const QString kGlobal = QStringLiteral("Global");
+namespace K = BujKeys;
 
 QString dirSection(int i)
 {
-    return QStringLiteral("Dir%1").arg(i, 3, 10, QLatin1Char('0'));
+    return K::DirSection(i);
 }
 
 QString withSlash(const QString &path)
@@ -61,21 +62,21 @@ int TaskReader::CheckTask(const QString &taskFile, QList<SourceDir> *dirs) const
     const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(taskFile);
     if (!ini.LoadError().isEmpty())
         return Unreadable;
-    QString dest = ini.ReadString(kGlobal, QStringLiteral("Destination"), QString());
+    QString dest = ini.ReadString(K::Global, K::Destination.Name(), QString());
     if (!dest.isEmpty())
         dest = withSlash(dest);
-    bool usable = !ini.ReadBool(kGlobal, QStringLiteral("FtpBackup"), false)
-                  && ini.ReadInteger(kGlobal, QStringLiteral("DestMode"), 0) <= 1
-                  && ini.ReadInteger(kGlobal, QStringLiteral("Encrypt"), 0) == 0 && dest.count(QLatin1Char('%')) < 2;
+    bool usable = !ini.ReadBool(K::Global, K::FtpBackup.Name(), false)
+                  && ini.ReadInteger(K::Global, K::DestMode.Name(), 0) <= 1
+                  && ini.ReadInteger(K::Global, K::Encrypt.Name(), 0) == 0 && dest.count(QLatin1Char('%')) < 2;
     if (usable && dirs) {
-        const int n = ini.ReadInteger(kGlobal, QStringLiteral("DirCount"), 0);
+        const int n = ini.ReadInteger(K::Global, K::DirCount.Name(), 0);
         if (n == 0)
             usable = false;
         for (int i = 0; i < n; ++i) {
             const QString section = dirSection(i);
             if (!ini.SectionExists(section))
                 continue;
-            const QString source = ini.ReadString(section, QStringLiteral("Source"), QString());
+            const QString source = ini.ReadString(section, K::Source.Name(), QString());
             if (isDirectory(source))
                 dirs->append({source, i});
         }
@@ -98,10 +99,10 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
         log(entry.BuTask + QStringLiteral(": ") + ini.LoadError());
         return invalid();
     }
-    const int n = ini.ReadInteger(kGlobal, QStringLiteral("DirCount"), 0);
+    const int n = ini.ReadInteger(K::Global, K::DirCount.Name(), 0);
     int k = -1;
     for (int i = 0; i < n && k < 0; ++i) {
-        const QString source = ini.ReadString(dirSection(i), QStringLiteral("Source"), QString());
+        const QString source = ini.ReadString(dirSection(i), K::Source.Name(), QString());
         if (!source.isEmpty() && QString::compare(withoutSlash(source), withoutSlash(entry.Dir), Qt::CaseInsensitive) == 0)
             k = i;
     }
@@ -114,15 +115,15 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
         return invalid();
     }
 
-    const QString dest = ini.ReadString(kGlobal, QStringLiteral("Destination"), QString());
+    const QString dest = ini.ReadString(K::Global, K::Destination.Name(), QString());
     entry.DestDir = withSlash(dest);
-    entry.DestMode = ini.ReadInteger(kGlobal, QStringLiteral("DestMode"), 0);
-    entry.DrvId = entry.DestMode == 0 ? ini.ReadString(kGlobal, QStringLiteral("DriveId"), m_driveId) : QString();
-    if (!ini.ReadBool(kGlobal, QStringLiteral("Compress"), false))
+    entry.DestMode = ini.ReadInteger(K::Global, K::DestMode.Name(), 0);
+    entry.DrvId = entry.DestMode == 0 ? ini.ReadString(K::Global, K::DriveId.Name(), m_driveId) : QString();
+    if (!ini.ReadBool(K::Global, K::Compress.Name(), false))
         entry.Compress = 0;
     else
-        entry.Compress = ini.ReadBool(kGlobal, QStringLiteral("CompressAsZip"), false) ? 2 : 1;
-    const QString noComp = ini.ReadString(kGlobal, QStringLiteral("NoCompTypes"), QString());
+        entry.Compress = ini.ReadBool(K::Global, K::CompressAsZip.Name(), false) ? 2 : 1;
+    const QString noComp = ini.ReadString(K::Global, K::NoCompTypes.Name(), QString());
     if (noComp == QLatin1String("#"))
         entry.NoCompCommaText.clear();
     else if (noComp.isEmpty())
@@ -132,9 +133,9 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
 
     const QString section = dirSection(k);
     TMonFilter &f = entry.MonFilter;
-    f.FileFilter.SetRegular(ini.ReadBool(section, QStringLiteral("Regular"), false));
-    f.FileFilter.SetMode(TTextFilter::ModeFromInt(ini.ReadInteger(section, QStringLiteral("FilterMode"), 0)));
-    QString text = ini.ReadString(section, QStringLiteral("Filter"), f.FileFilter.MatchAll());
+    f.FileFilter.SetRegular(ini.ReadBool(section, K::Regular.Name(), false));
+    f.FileFilter.SetMode(TTextFilter::ModeFromInt(ini.ReadInteger(section, K::FilterMode.Name(), 0)));
+    QString text = ini.ReadString(section, K::Filter.Name(), f.FileFilter.MatchAll());
     text.replace(QStringLiteral("*.*"), f.FileFilter.MatchAll());
     try {
         f.FileFilter.SetFilter(text);
@@ -145,14 +146,14 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
     if (!f.FileFilter.Regular() && f.FileFilter.IsMatchAll())
         f.FileFilter.SetMode(fmOff);
 
-    f.IncludeExts = ini.ReadInteger(section, QStringLiteral("BackupMode"), 1) == 0;
-    f.ExtList.SetCommaText(ini.ReadString(section, f.IncludeExts ? QStringLiteral("Include") : QStringLiteral("Exclude"),
+    f.IncludeExts = ini.ReadInteger(section, K::BackupMode.Name(), 1) == 0;
+    f.ExtList.SetCommaText(ini.ReadString(section, f.IncludeExts ? K::Include.Name() : K::Exclude.Name(),
                                           QString()));
-    f.IncludeSubDirs = ini.ReadBool(section, QStringLiteral("IncludeDirs"), false);
+    f.IncludeSubDirs = ini.ReadBool(section, K::IncludeDirs.Name(), false);
     f.SubDirList.Clear();
-    const int subCount = ini.ReadInteger(section, QStringLiteral("SubCount"), 0);
+    const int subCount = ini.ReadInteger(section, K::SubCount.Name(), 0);
     for (int j = 0; j < subCount; ++j) {
-        QString sub = ini.ReadString(section, QStringLiteral("SubDir%1").arg(j, 3, 10, QLatin1Char('0')), QString());
+        QString sub = ini.ReadString(section, K::SubDirKey(j), QString());
         if (sub.size() >= 2 && sub.startsWith(QLatin1Char('"')) && sub.endsWith(QLatin1Char('"')))
             sub = sub.mid(1, sub.size() - 2);
         if (!sub.isEmpty() && !isAbsoluteName(sub))
@@ -160,7 +161,7 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
     }
 
     f.SubDirFilter.SetRegular(false);
-    const QString dirFilter = ini.ReadString(section, QStringLiteral("DirFilter"), QString());
+    const QString dirFilter = ini.ReadString(section, K::DirFilterMasks.Name(), QString());
     if (dirFilter.isEmpty()) {
         f.SubDirFilter.SetMode(fmOff);
     } else {

@@ -8,7 +8,7 @@
 #include "dirsentry/mainform.h"
 #include "dirsentry/selectlistitemdialog.h"
 #include "dirsentry/showfilterdialog.h"
-#include "dirsentry/monfilter.h"
+#include "tasks/monfilter.h"
 #include "dirsentry/showinfodialog.h"
 #include "common/fakedialoglayer.h"
 #include "dialogs/itempickerdialog.h"

@@ -140,7 +140,9 @@ void TestTaskReader::selection_data()
                     {QStringLiteral("SubDir002"), QStringLiteral("C:\\x")}};
     QTest::newRow("top level not selected") << subs << QStringLiteral("a.txt") << false;
     QTest::newRow("listed folder") << subs << QStringLiteral("sub/a.txt") << true;
-    QTest::newRow("prefix sibling") << subs << QStringLiteral("subway/a.txt") << true;
+    QTest::newRow("below listed folder") << subs << QStringLiteral("sub/deeper/a.txt") << true;
+    // A listed folder is that folder, not every sibling that starts with its name.
+    QTest::newRow("sibling with same start") << subs << QStringLiteral("subway/a.txt") << false;
     QTest::newRow("absolute item ignored") << subs << QStringLiteral("abs/a.txt") << false;
     const Keys dirMasks{{QStringLiteral("DirFilter"), QStringLiteral("*cache*,log*")}};
     QTest::newRow("excluded folder") << dirMasks << QStringLiteral("x/Cache2/a.txt") << false;

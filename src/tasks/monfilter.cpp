@@ -14,10 +14,12 @@ bool TMonFilter::Passes(const QString &relativeName) const
     if (pass && !SubDirList.IsEmpty()) {
         bool m = false;
         for (const QString &sub : SubDirList.Items()) {
-            // A prefix mask: "sub" also selects a sibling "subway".
+            // The folder itself and everything below it; a sibling "subway" is another folder.
             QString mask = sub;
             mask.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            if (WildcardMask(QString(mask + QLatin1Char('*'))).matches(folder)) {
+            while (mask.endsWith(QLatin1Char('/')))
+                mask.chop(1);
+            if (WildcardMask(QString(mask + QStringLiteral("/*"))).matches(folder)) {
                 m = true;
                 break;
             }

@@ -1,5 +1,5 @@
-#include "dirsentry/copyoptions.h"
-#include "dirsentry/destinationlayout.h"
+#include "tasks/copyoptions.h"
+#include "tasks/destinationlayout.h"
 
 #include <QTest>
 
