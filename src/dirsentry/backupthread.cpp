@@ -1,19 +1,27 @@
 #include "backupthread.h"
 
-#include "tasks/destinationlayout.h"
+#include "copyengine/storedcopyinfo.h"
+#include "copyengine/tempname.h"
 #include "filecopier.h"
 #include "foundation/translate.h"
+#include "tasks/copyoptions.h"
+#include "tasks/destinationlayout.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kKindMask = 0x0F00;
 constexpr int kWarningKind = 0x0200;
+
+// Temporaries written before this moment belong to an earlier process.
+const QDateTime kProcessStart = QDateTime::currentDateTimeUtc();
 
 bool exists(const QString &path)
 {
@@ -61,20 +69,27 @@ void TBackupThread::run()
             const QString &rel = m_job.files.at(next);
             const QString source = QDir(m_job.base).filePath(rel);
             int shifted = 0;
-            const int code = backupFile(source, &shifted);
+            QString sysMsg;
+            const int code = backupFile(source, &shifted, &sysMsg);
+            bool done = true;
             QString line = m_timeText() + QStringLiteral(" - ") + QStringLiteral("%1").arg(m_job.id, 2, 10, QLatin1Char('0'))
                            + QStringLiteral(": ") + source + QStringLiteral(" => ") + m_job.dest;
             if (shifted > 0)
                 line += QStringLiteral(" (+%1)").arg(shifted);
             if (code != 0) {
                 line += QStringLiteral("\r\n  *** ") + m_copier->ErrorText(code);
+                if (!sysMsg.isEmpty())
+                    line += QStringLiteral(" - ") + sysMsg;
                 const bool failed = (code & kKindMask) != kWarningKind;
                 if (failed && exists(source)) {
                     m_failed.append(rel);
+                    done = false;
                     line += QStringLiteral(" - ") + _("queued again for the next backup");
                 }
             }
             Q_EMIT Report(line);
+            if (done)
+                Q_EMIT FileDone(rel);
         }
     } catch (...) {
         Q_EMIT Report(QStringLiteral("  *** ") + m_timeText() + QStringLiteral(" - ")
@@ -87,23 +102,32 @@ void TBackupThread::run()
         m_failed.append(m_job.files.at(next));
 }
 
-int TBackupThread::backupFile(const QString &source, int *shifted)
+int TBackupThread::backupFile(const QString &source, int *shifted, QString *sysMsg)
 {
     const QString base = DestinationLayout::DestinationFile(m_job.dest, m_job.drv, source);
     const DestinationLayout::Plan plan = DestinationLayout::PlanFor(m_job.compress, m_noComp, source);
-    QDir().mkpath(QFileInfo(base).absolutePath());
+    const QString folder = QFileInfo(base).absolutePath();
+    QDir().mkpath(folder);
+    removeLeftovers(folder, QFileInfo(source).absolutePath());
     const QString file = base + plan.suffix;
-    const bool useTemp = exists(file);
-    const QString target = useTemp ? file + QStringLiteral(".tmp") : file;
+    // Taken up again after an interrupted pass: another version would push out an older one
+    // for a copy that is already there.
+    if (upToDate(source, file, plan.suffix))
+        return 0;
+    // Every copy is written under a temporary name and gets its name only when complete.
+    // A new file goes straight to its name; an existing one is replaced only after the new
+    // copy is complete and the older versions have moved on.
+    const quint16 options = plan.options | DsCopyOption::TempName;
+    const bool replace = exists(file);
+    const QString target = replace ? TempCopyName(file) : file;
 
-    QString sysMsg;
-    int code = m_copier->Copy(source, target, plan.options, &sysMsg);
+    int code = m_copier->Copy(source, target, options, sysMsg);
     if (code != 0 && (code & kKindMask) != kWarningKind) {
         // A partial copy must not look like a backup, and no temporary file stays behind.
         removeFile(target);
         return code;
     }
-    if (!useTemp || !exists(target))
+    if (!replace || !exists(target))
         return code;
     const int rotated = rotate(file, base, plan.suffix, shifted);
     if (rotated != 0) {
@@ -118,6 +142,63 @@ int TBackupThread::backupFile(const QString &source, int *shifted)
     if (perms && !QFile::setPermissions(file, perms))
         return RenameTempError;
     return code;
+}
+
+bool TBackupThread::upToDate(const QString &source, const QString &copy, const QString &suffix)
+{
+    const int compress = suffix.isEmpty() ? 0 : suffix == QLatin1String(".gz") ? 1 : 2;
+    struct stat src {};
+    if (::stat(QFile::encodeName(source).constData(), &src) != 0)
+        return false;
+    TStoredCopyInfo info;
+    if (!ReadStoredCopyInfo(copy, compress, &info) || info.size != qint64(src.st_size))
+        return false;
+    if (compress == 0) {
+        // A plain copy carries the time to the microsecond: two saves of the same length
+        // within a second still count as different.
+        struct stat dst {};
+        return ::stat(QFile::encodeName(copy).constData(), &dst) == 0 &&
+               dst.st_mtim.tv_sec == src.st_mtim.tv_sec &&
+               dst.st_mtim.tv_nsec / 1000 == src.st_mtim.tv_nsec / 1000;
+    }
+    // gz headers keep whole seconds, zip headers steps of two.
+    const qint64 slack = compress == 1 ? 1 : 2;
+    return qAbs(info.modTime - qint64(src.st_mtim.tv_sec)) <= slack;
+}
+
+void TBackupThread::removeLeftovers(const QString &folder, const QString &sourceFolder)
+{
+    if (m_cleaned.contains(folder))
+        return;
+    m_cleaned.insert(folder);
+    const QDateTime before = m_job.staleBefore.isValid() ? m_job.staleBefore : kProcessStart;
+    const QStringList suffixes{QString(), QStringLiteral(".gz"), QStringLiteral(".zip")};
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        const bool ours = IsTempCopyName(name);
+        if (!ours && !name.endsWith(QLatin1String(".tmp")))
+            continue;
+        if (it.fileInfo().lastModified() >= before)
+            continue; // may be a copy running now
+        // A file of that name in the source folder makes it the copy of a file of the user's.
+        if (QFileInfo::exists(sourceFolder + QLatin1Char('/') + name))
+            continue;
+        if (!ours) {
+            // "<name>.tmp" beside "<name>" or its first version is what an interrupted
+            // rotation of earlier program versions left.
+            const QString stem = folder + QLatin1Char('/') + name.chopped(4);
+            bool rotated = exists(stem);
+            for (const QString &suffix : suffixes) {
+                if (!rotated && stem.endsWith(suffix))
+                    rotated = exists(DestinationLayout::VersionName(stem.chopped(suffix.size()), 1, suffix));
+            }
+            if (!rotated)
+                continue;
+        }
+        removeFile(it.filePath());
+    }
 }
 
 int TBackupThread::rotate(const QString &file, const QString &base, const QString &suffix, int *shifted)

@@ -2,6 +2,8 @@
 
 #include "tasks/matchlist.h"
 
+#include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
@@ -30,6 +32,9 @@ public:
         QStringList files;  // pending files relative to `base`
         int compress = 0;   // 0 none, 1 gz, 2 zip
         int retain = 0;     // older versions kept
+        // Temporaries of our naming older than this are leftovers of an ended process and
+        // are removed; invalid: the start of this process.
+        QDateTime staleBefore;
     };
 
     TBackupThread(Job job, std::shared_ptr<FileCopier> copier,
@@ -48,19 +53,28 @@ public:
 Q_SIGNALS:
     // One log line per file; queued into the owner's thread, in order.
     void Report(const QString &line);
+    // `file` (relative to the base) needs no further copy: it was copied, its copy was
+    // already up to date, or it is gone. Sent after its Report line.
+    void FileDone(const QString &file);
 
 protected:
     void run() override;
 
 private:
-    // Copies one file; returns the composed code and the number of shifted versions.
-    int backupFile(const QString &source, int *shifted);
+    // Copies one file; returns the composed code, the number of shifted versions and the
+    // system's text of a failure.
+    int backupFile(const QString &source, int *shifted, QString *sysMsg);
     int rotate(const QString &file, const QString &base, const QString &suffix, int *shifted);
+    // True when the copy already holds the source (same size and modification time).
+    static bool upToDate(const QString &source, const QString &copy, const QString &suffix);
+    // Removes temporaries left in `folder` by an ended process, once per folder and pass.
+    void removeLeftovers(const QString &folder, const QString &sourceFolder);
 
     Job m_job;
     TMatchList m_noComp;
     std::shared_ptr<FileCopier> m_copier;
     std::function<QString()> m_timeText;
     QStringList m_failed;
+    QSet<QString> m_cleaned; // destination folders already freed of leftovers
     std::atomic<bool> m_stop{false};
 };

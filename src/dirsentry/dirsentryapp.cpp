@@ -91,11 +91,13 @@ void DirsentryApp::saveNow()
 void DirsentryApp::shutDown(int)
 {
     // Pending files are kept for the next start rather than copied now: the process may
-    // be given only a few seconds. Running workers finish their files first.
+    // be given only a few seconds. Running workers end after their current file; the
+    // files they have not reached stay pending.
     for (auto &e : m_monitor->Entries()) {
         if (e->DirWatch)
             e->DirWatch->Stop();
     }
+    m_monitor->StopWorkers();
     m_monitor->WaitForWorkers();
     m_monitor->SaveSettings();
     QCoreApplication::quit();

@@ -29,7 +29,8 @@ DirsentryMonitor::~DirsentryMonitor()
         if (e->DirWatch)
             e->DirWatch->Stop();
     }
-    // Workers finish their current pass; their files are already out of the pending lists.
+    // Workers end after their current file; what they have not copied is saved as pending.
+    StopWorkers();
     WaitForWorkers();
     m_log.Close();
 }
@@ -43,6 +44,21 @@ void DirsentryMonitor::SetTaskReader(const TaskReader &reader)
 void DirsentryMonitor::LoadSettings(const DirsentryConfig &defaults)
 {
     DirsentrySettings::Load(m_iniName, defaults, &m_config, &m_entries);
+    // Changes the last process noted after its last save (it may have crashed).
+    int damaged = 0;
+    const QList<QueueJournal::Record> changes = QueueJournal::Read(m_journal.Path(), &damaged);
+    for (const QueueJournal::Record &r : changes) {
+        for (auto &e : m_entries) {
+            if (e->BuTask != r.task || e->Dir != r.dir)
+                continue;
+            if (r.op == '+')
+                e->FileList.Add(r.file);
+            else
+                e->FileList.Remove(r.file);
+        }
+    }
+    if (!changes.isEmpty() || damaged > 0)
+        SaveSettings();
     m_fileCount = 0;
     for (const auto &e : m_entries)
         m_fileCount += e->FileList.Count();
@@ -53,8 +69,10 @@ bool DirsentryMonitor::SaveSettings(QString *error)
 {
     Q_EMIT AboutToSave();
     QString message;
-    if (DirsentrySettings::Save(m_iniName, m_config, m_entries, &message))
+    if (DirsentrySettings::Save(m_iniName, m_config, m_entries, &message)) {
+        m_journal.Reset();
         return true;
+    }
     if (error)
         *error = message;
     Q_EMIT SaveFailed(message);
@@ -215,14 +233,18 @@ void DirsentryMonitor::DirWatchNotify(int id, int action, const QString &fileNam
     if (QFileInfo(QDir(e->Dir).filePath(fileName)).isDir())
         return;
     if (action == ChangeSource::Removed || action == ChangeSource::RenamedOld) {
-        if (e->FileList.Remove(fileName))
+        if (e->FileList.Remove(fileName)) {
             --m_fileCount;
+            m_journal.Removed(e->BuTask, e->Dir, fileName);
+        }
         return;
     }
     if (e->FileList.Contains(fileName))
         return;
-    if (e->MonFilter.Passes(fileName) && e->FileList.Add(fileName))
+    if (e->MonFilter.Passes(fileName) && e->FileList.Add(fileName)) {
         ++m_fileCount;
+        m_journal.Added(e->BuTask, e->Dir, fileName);
+    }
 }
 
 void DirsentryMonitor::Rescan(int id)
@@ -323,7 +345,11 @@ void DirsentryMonitor::StartBackup(bool wait)
                                                           [this] { return NowText(); });
             connect(worker.get(), &TBackupThread::Report, this, &DirsentryMonitor::AddLog);
             connect(worker.get(), &QThread::finished, this, [this, e] { onWorkerFinished(e); });
+            connect(worker.get(), &TBackupThread::FileDone, this,
+                    [this, e, w = worker.get()](const QString &file) { onFileDone(e, w, file); });
             m_fileCount -= e->FileList.Count();
+            // Saved as pending until the worker reports them copied.
+            e->BuFiles = e->FileList;
             e->FileList.Clear();
             e->ErrCount = 0;
             e->BuDone = false;
@@ -346,6 +372,7 @@ void DirsentryMonitor::onWorkerFinished(TMonTask *entry)
     // The entry may have been removed meanwhile; only known entries are touched.
     if (entryNumber(entry) == 0 || !entry->BuThread)
         return;
+    entry->BuFiles.Clear();
     for (const QString &file : entry->BuThread->FailedFiles()) {
         if (entry->FileList.Add(file))
             ++m_fileCount;
@@ -354,6 +381,23 @@ void DirsentryMonitor::onWorkerFinished(TMonTask *entry)
     // The saved list loses the files this worker copied, and keeps the ones it queued again.
     SaveSettings();
     Q_EMIT ListChanged();
+}
+
+void DirsentryMonitor::onFileDone(TMonTask *entry, const TBackupThread *worker, const QString &file)
+{
+    if (entryNumber(entry) == 0 || entry->BuThread.get() != worker)
+        return;
+    // Queued again meanwhile: it stays pending.
+    if (entry->BuFiles.Remove(file) && !entry->FileList.Contains(file))
+        m_journal.Removed(entry->BuTask, entry->Dir, file);
+}
+
+void DirsentryMonitor::StopWorkers()
+{
+    for (auto &e : m_entries) {
+        if (e->BuThread && !e->BuDone)
+            e->BuThread->RequestStop();
+    }
 }
 
 bool DirsentryMonitor::WorkersRunning() const

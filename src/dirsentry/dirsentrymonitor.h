@@ -6,6 +6,7 @@
 #include "dirsentryconfig.h"
 #include "filecopier.h"
 #include "montask.h"
+#include "queuejournal.h"
 #include "taskreader.h"
 
 #include <QDateTime>
@@ -38,7 +39,11 @@ public:
     ~DirsentryMonitor() override;
 
     // Settings file, suite defaults and log folder.
-    void SetIniName(const QString &iniName) { m_iniName = iniName; }
+    void SetIniName(const QString &iniName)
+    {
+        m_iniName = iniName;
+        m_journal.SetPath(QueueJournal::PathFor(iniName));
+    }
     QString IniName() const { return m_iniName; }
     void SetTaskReader(const TaskReader &reader);
     const TaskReader &Reader() const { return m_reader; }
@@ -82,6 +87,10 @@ public:
     void CheckErrors(int threshold);
     // Keeps the event loop running until no worker runs, then frees them.
     void WaitForWorkers();
+    // Asks running workers to stop after their current file; the rest stays pending.
+    void StopWorkers();
+    // Changes to the pending lists since the last save, kept on disk for a crash.
+    QueueJournal &Journal() { return m_journal; }
     bool WorkersRunning() const;
     // Log view line and, while open, the day's log file.
     void AddLog(const QString &text);
@@ -111,6 +120,7 @@ Q_SIGNALS:
 private:
     void freeFinishedWorkers(bool enabledOnly);
     void onWorkerFinished(TMonTask *entry);
+    void onFileDone(TMonTask *entry, const TBackupThread *worker, const QString &file);
     void setTbStatus(TTaskBarStatus status);
     int entryNumber(const TMonTask *entry) const;
 
@@ -120,6 +130,7 @@ private:
     EntryList m_entries;
     QString m_iniName;
     DailyLog m_log;
+    QueueJournal m_journal;
     QTimer m_timer;
     bool m_monitoring = false;
     bool m_instantBackup = false;

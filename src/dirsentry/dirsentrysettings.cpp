@@ -104,14 +104,12 @@ bool DirsentrySettings::Save(const QString &iniName, const DirsentryConfig &conf
             ini.WriteInteger(section, DsKeys::RetainBak.Name(), e.RetainBak);
             // Invalid entries come back disabled.
             ini.WriteBool(section, DsKeys::Enabled.Name(), e.MonStatus == mtEnabled);
-            // Files a running worker has taken over count as pending until it has finished:
-            // if the process dies meanwhile, the next start copies them again.
+            // Files a running worker has taken over count as pending until it has copied
+            // them: if the process dies meanwhile, the next start copies them again.
             QStringList pending = e.FileList.Items();
-            if (e.BuThread && !e.BuDone) {
-                for (const QString &file : e.BuThread->Files()) {
-                    if (!e.FileList.Contains(file))
-                        pending.append(file);
-                }
+            for (const QString &file : e.BuFiles.Items()) {
+                if (!e.FileList.Contains(file))
+                    pending.append(file);
             }
             ini.WriteInteger(section, DsKeys::FileCount.Name(), int(pending.size()));
             for (int j = 0; j < pending.size(); ++j)

@@ -33,6 +33,7 @@ public:
     int RetainBak = 0;
     TMonFilter MonFilter;
     TMatchList FileList; // pending files, relative to Dir
+    TMatchList BuFiles;  // files BuThread has taken and not yet copied; saved as pending
     std::unique_ptr<ChangeSource> DirWatch;
     std::unique_ptr<TBackupThread> BuThread;
     bool BuDone = false; // BuThread has finished and reported everything

@@ -17,7 +17,7 @@ public:
         quint16 options;
     };
 
-    int Copy(const QString &source, const QString &dest, quint16 options, QString *) override
+    int Copy(const QString &source, const QString &dest, quint16 options, QString *sysMsg) override
     {
         if (hold)
             hold->acquire();
@@ -31,8 +31,11 @@ public:
             return 0x1000 | 257;
         out.write(in.readAll());
         for (const QString &name : failFor) {
-            if (source.endsWith(name))
+            if (source.endsWith(name)) {
+                if (sysMsg)
+                    *sysMsg = failMessage;
                 return 0x1000 | 261; // partly written, as a failed write leaves it
+            }
         }
         return 0;
     }
@@ -40,6 +43,7 @@ public:
 
     QList<Call> calls;
     QStringList failFor;
+    QString failMessage;        // the system's text of those failures
     QSemaphore *hold = nullptr; // when set, each copy waits for one release
 
 private:

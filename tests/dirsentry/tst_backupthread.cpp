@@ -1,5 +1,7 @@
+#include "copyengine/tempname.h"
 #include "dirsentry/backupthread.h"
 #include "fakecopier.h"
+#include "tasks/copyoptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,13 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+void setModified(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
 } // namespace
 
 class TestBackupThread : public QObject {
@@ -32,17 +41,29 @@ private Q_SLOTS:
     void rotation();
     void failedCopyLeavesNoTemporaryFile();
     void reportsEveryFileInOrder();
+    void errorLineCarriesSystemText();
+    void reportsFilesThatNeedNoFurtherCopy();
+    void everyCopyUsesATemporaryName_data();
+    void everyCopyUsesATemporaryName();
+    void upToDateCopyIsNotRotatedAgain_data();
+    void upToDateCopyIsNotRotatedAgain();
+    void removesLeftoversOfEndedProcesses();
 
 private:
-    QStringList runJob(TBackupThread::Job job, FakeCopier *copier, QStringList *failed = nullptr);
+    QStringList runJob(TBackupThread::Job job, FakeCopier *copier, QStringList *failed = nullptr,
+                       QStringList *done = nullptr);
 };
 
-QStringList TestBackupThread::runJob(TBackupThread::Job job, FakeCopier *copier, QStringList *failed)
+QStringList TestBackupThread::runJob(TBackupThread::Job job, FakeCopier *copier, QStringList *failed,
+                                     QStringList *completed)
 {
     auto shared = std::shared_ptr<FakeCopier>(copier, [](FakeCopier *) {});
     TBackupThread worker(std::move(job), shared, [] { return QStringLiteral("T"); });
     QStringList lines;
     connect(&worker, &TBackupThread::Report, this, [&](const QString &line) { lines.append(line); });
+    if (completed)
+        connect(&worker, &TBackupThread::FileDone, this,
+                [completed](const QString &file) { completed->append(file); });
     QSignalSpy done(&worker, &QThread::finished);
     worker.start();
     if (!done.wait(10000))
@@ -151,6 +172,199 @@ void TestBackupThread::reportsEveryFileInOrder()
     for (int i = 0; i < 50; ++i)
         QVERIFY(lines.at(i).contains(files.at(i)));
     QCOMPARE(copier.calls.at(0).dest, job.dest + src + QStringLiteral("/sub/f000.txt.gz"));
+}
+
+void TestBackupThread::errorLineCarriesSystemText()
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    writeFile(src + QStringLiteral("/a.txt"), "new");
+    FakeCopier copier;
+    copier.failFor = {QStringLiteral("a.txt")};
+    copier.failMessage = QStringLiteral("No space left on device");
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = tmp.filePath(QStringLiteral("dest"));
+    job.base = src;
+    job.files = {QStringLiteral("a.txt")};
+    const QStringList lines = runJob(job, &copier);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.at(0).endsWith(QStringLiteral(
+                 "\r\n  *** error 1105 - No space left on device - queued again for the next backup")),
+             qPrintable(lines.at(0)));
+}
+
+// The owner drops a file from the saved queue as soon as it is reported done; a file that
+// is queued again must not be reported.
+void TestBackupThread::reportsFilesThatNeedNoFurtherCopy()
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    writeFile(src + QStringLiteral("/a.txt"), "a");
+    writeFile(src + QStringLiteral("/b.txt"), "b");
+    writeFile(src + QStringLiteral("/c.txt"), "c");
+    FakeCopier copier;
+    copier.failFor = {QStringLiteral("b.txt")};
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = tmp.filePath(QStringLiteral("dest"));
+    job.base = src;
+    job.files = {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("gone.txt"),
+                 QStringLiteral("c.txt")};
+    QStringList failed;
+    QStringList done;
+    runJob(job, &copier, &failed, &done);
+    QCOMPARE(done,
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("gone.txt"), QStringLiteral("c.txt")}));
+    QCOMPARE(failed, QStringList{QStringLiteral("b.txt")});
+}
+
+void TestBackupThread::everyCopyUsesATemporaryName_data()
+{
+    QTest::addColumn<int>("retain");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("compress");
+    QTest::newRow("new file") << 1 << false << 0;
+    QTest::newRow("new gz file") << 1 << false << 1;
+    QTest::newRow("replaced, retain 0") << 0 << true << 0;
+    QTest::newRow("replaced, retain 2") << 2 << true << 0;
+    QTest::newRow("replaced zip, retain 1") << 1 << true << 2;
+}
+
+void TestBackupThread::everyCopyUsesATemporaryName()
+{
+    QFETCH(int, retain);
+    QFETCH(bool, existing);
+    QFETCH(int, compress);
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    const QString suffix = compress == 1   ? QStringLiteral(".gz")
+                           : compress == 2 ? QStringLiteral(".zip")
+                                           : QString();
+    const QString final = dest + src + QStringLiteral("/a.txt") + suffix;
+    writeFile(src + QStringLiteral("/a.txt"), "new");
+    if (existing)
+        writeFile(final, "old");
+    FakeCopier copier;
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = dest;
+    job.base = src;
+    job.files = {QStringLiteral("a.txt")};
+    job.retain = retain;
+    job.compress = compress;
+    runJob(job, &copier);
+    QCOMPARE(copier.calls.size(), 1);
+    QVERIFY(copier.calls.at(0).options & DsCopyOption::TempName);
+    if (existing) {
+        // The replacement is complete before the versions move; until then it has a name of
+        // its own that the next pass recognises as a leftover.
+        QCOMPARE(QFileInfo(copier.calls.at(0).dest).absolutePath(), QFileInfo(final).absolutePath());
+        QVERIFY(IsTempCopyName(QFileInfo(copier.calls.at(0).dest).fileName()));
+        QVERIFY(!QFile::exists(copier.calls.at(0).dest));
+    } else {
+        QCOMPARE(copier.calls.at(0).dest, final);
+    }
+    QCOMPARE(readFile(final), QByteArray("new"));
+    const QStringList left = QDir(QFileInfo(final).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), existing && retain > 0 ? 2 : 1);
+}
+
+void TestBackupThread::upToDateCopyIsNotRotatedAgain_data()
+{
+    QTest::addColumn<QByteArray>("copy"); // content of the copy
+    QTest::addColumn<int>("offsetMs");    // its modification time against the source's
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("same") << QByteArray("new") << 0 << false;
+    QTest::newRow("other size") << QByteArray("newer") << 0 << true;
+    QTest::newRow("other time") << QByteArray("new") << 2000 << true;
+    QTest::newRow("other millisecond") << QByteArray("new") << 1 << true;
+}
+
+// A pass interrupted after some copies takes up the whole list again: a copy that is already
+// there must not push out the only older version.
+void TestBackupThread::upToDateCopyIsNotRotatedAgain()
+{
+    QFETCH(QByteArray, copy);
+    QFETCH(int, offsetMs);
+    QFETCH(bool, copied);
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    const QString folder = dest + src;
+    const QDateTime when = QDateTime::currentDateTime().addSecs(-100);
+    writeFile(src + QStringLiteral("/a.txt"), "new");
+    setModified(src + QStringLiteral("/a.txt"), when);
+    writeFile(folder + QStringLiteral("/a.txt"), copy);
+    setModified(folder + QStringLiteral("/a.txt"), when.addMSecs(offsetMs));
+    writeFile(folder + QStringLiteral("/a.bak-1.txt"), "old");
+    FakeCopier copier;
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = dest;
+    job.base = src;
+    job.files = {QStringLiteral("a.txt")};
+    job.retain = 1;
+    QStringList done;
+    const QStringList lines = runJob(job, &copier, nullptr, &done);
+    QCOMPARE(done, QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(copier.calls.size(), copied ? 1 : 0);
+    QCOMPARE(readFile(folder + QStringLiteral("/a.txt")), QByteArray("new"));
+    QCOMPARE(readFile(folder + QStringLiteral("/a.bak-1.txt")), copied ? copy : QByteArray("old"));
+    QCOMPARE(lines.at(0).endsWith(QStringLiteral(" (+1)")), copied);
+}
+
+void TestBackupThread::removesLeftoversOfEndedProcesses()
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    const QString folder = dest + src;
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    writeFile(src + QStringLiteral("/a.txt"), "new");
+    writeFile(src + QStringLiteral("/e.txt.tmp"), "user's"); // a source file with that name
+    struct Leftover {
+        QString name;
+        bool stale;
+        bool removed;
+    };
+    const QList<Leftover> files{
+        {QStringLiteral(".a.txt.qvab12cd.part"), true, true},   // copy of an ended process
+        {QStringLiteral(".b.txt.qvzz99zz.part"), false, false}, // may be running now
+        {QStringLiteral("c.txt.tmp"), true, true},              // rotation left it beside c.txt
+        {QStringLiteral("c.txt"), true, false},
+        {QStringLiteral("d.txt.tmp"), true, true}, // beside d's first version
+        {QStringLiteral("d.bak-1.txt"), true, false},
+        {QStringLiteral("g.txt.gz.tmp"), true, true}, // beside a compressed version
+        {QStringLiteral("g.bak-1.txt.gz"), true, false},
+        {QStringLiteral("e.txt.tmp"), true, false}, // the copy of the user's file
+        {QStringLiteral("e.txt"), true, false},
+        {QStringLiteral("f.txt.tmp"), true, false}, // nothing says it is ours
+    };
+    for (const Leftover &f : files) {
+        writeFile(folder + QLatin1Char('/') + f.name, "x");
+        if (f.stale)
+            setModified(folder + QLatin1Char('/') + f.name, old);
+    }
+    // A folder the pass does not write into is left alone.
+    writeFile(dest + src + QStringLiteral("/other/.h.txt.qvab12cd.part"), "x");
+    setModified(dest + src + QStringLiteral("/other/.h.txt.qvab12cd.part"), old);
+
+    FakeCopier copier;
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = dest;
+    job.base = src;
+    job.files = {QStringLiteral("a.txt")};
+    job.retain = 1;
+    job.staleBefore = QDateTime::currentDateTime().addSecs(-60);
+    runJob(job, &copier);
+    for (const Leftover &f : files)
+        QVERIFY2(QFile::exists(folder + QLatin1Char('/') + f.name) != f.removed, qPrintable(f.name));
+    QVERIFY(QFile::exists(dest + src + QStringLiteral("/other/.h.txt.qvab12cd.part")));
+    QCOMPARE(readFile(folder + QStringLiteral("/a.txt")), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(TestBackupThread)

@@ -38,9 +38,14 @@ private Q_SLOTS:
     void settingsRoundTrip();
     void noEnabledEntry();
     void logFileOfTheDay();
+    void queueSurvivesACrash();
+    void copiedFilesLeaveTheSavedQueue();
+    void quitDuringAPassLosesNoFile();
 
 private:
     DirsentryMonitor *make(int entries = 1);
+    // The pending files of entry 1 a restart would take up if the process died now.
+    QStringList pendingAfterCrash();
     FakeChangeSource *source(int i) { return m_sources.value(i); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -327,6 +332,139 @@ void TestDirsentryMonitor::logFileOfTheDay()
     QFile day2(m_tmp->filePath(QStringLiteral("Dirsentry 2024-05-18.log")));
     QVERIFY(day2.open(QIODevice::ReadOnly));
     QCOMPARE(day2.readAll().count("\r\n"), 2); // two passes appended to one file
+}
+
+QStringList TestDirsentryMonitor::pendingAfterCrash()
+{
+    const QString dir = m_tmp->filePath(QStringLiteral("crash"));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (const QString &name : {QStringLiteral("Dirsentry.ini"), QStringLiteral("Dirsentry.queue")})
+        QFile::copy(m_tmp->filePath(name), dir + QLatin1Char('/') + name);
+    DirsentryMonitor::Services services;
+    services.copier = m_copier;
+    services.probe = m_probe;
+    DirsentryMonitor restarted(services);
+    restarted.SetIniName(dir + QStringLiteral("/Dirsentry.ini"));
+    restarted.LoadSettings(DirsentryConfig());
+    if (!restarted.Entry(1))
+        return {QStringLiteral("<none>")};
+    // The journal was folded into the settings file.
+    if (QFileInfo(dir + QStringLiteral("/Dirsentry.queue")).size() != 0)
+        return {QStringLiteral("<journal kept>")};
+    DirsentryConfig cfg;
+    DirsentrySettings::EntryList loaded;
+    DirsentrySettings::Load(restarted.IniName(), DirsentryConfig(), &cfg, &loaded);
+    if (loaded.empty() || loaded.at(0)->FileList.Items() != restarted.Entry(1)->FileList.Items())
+        return {QStringLiteral("<not saved>")};
+    return restarted.Entry(1)->FileList.Items();
+}
+
+// Between passes the queue lives in memory; a crash must not lose it.
+void TestDirsentryMonitor::queueSurvivesACrash()
+{
+    DirsentryMonitor *m = make(2);
+    m->Config().interval = 30;
+    m->Journal().SetDelay(50);
+    QVERIFY(m->SaveSettings());
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    for (const char *name : {"a.txt", "b.txt", "d/c.txt"}) {
+        touch(m_src + QLatin1Char('/') + QString::fromLatin1(name));
+        source(0)->fire(ChangeSource::Added, QString::fromLatin1(name));
+    }
+    touch(m_tmp->filePath(QStringLiteral("src1/other.txt")));
+    source(1)->fire(ChangeSource::Added, QStringLiteral("other.txt"));
+    source(0)->fire(ChangeSource::Removed, QStringLiteral("b.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m->Journal().HasUnwritten(), 5000);
+    QCOMPARE(pendingAfterCrash(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d/c.txt")}));
+    // A list edit between the change and the crash: the entries are known by task and folder.
+    std::swap(m->Entries()[0], m->Entries()[1]);
+    QVERIFY(m->SaveSettings());
+    std::swap(m->Entries()[0], m->Entries()[1]);
+    source(0)->fire(ChangeSource::Removed, QStringLiteral("a.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m->Journal().HasUnwritten(), 5000);
+    DirsentryConfig cfg;
+    DirsentrySettings::EntryList loaded;
+    const QString dir = m_tmp->filePath(QStringLiteral("crash"));
+    pendingAfterCrash();
+    DirsentrySettings::Load(dir + QStringLiteral("/Dirsentry.ini"), DirsentryConfig(), &cfg, &loaded);
+    QCOMPARE(loaded.size(), size_t(2));
+    QCOMPARE(loaded.at(0)->Dir, m_tmp->filePath(QStringLiteral("src1")));
+    QCOMPARE(loaded.at(0)->FileList.Items(), QStringList{QStringLiteral("other.txt")});
+    QCOMPARE(loaded.at(1)->FileList.Items(), QStringList{QStringLiteral("d/c.txt")});
+}
+
+// A file leaves the saved queue once it is copied, not when the whole pass has ended: a pass
+// interrupted by a crash is taken up with the files it had not copied yet.
+void TestDirsentryMonitor::copiedFilesLeaveTheSavedQueue()
+{
+    DirsentryMonitor *m = make();
+    m->Journal().SetDelay(50);
+    QSemaphore gate;
+    m_copier->hold = &gate;
+    const auto openGate = qScopeGuard([&] {
+        gate.release(100);
+        m->WaitForWorkers();
+        m_copier->hold = nullptr;
+    });
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        touch(m_src + QLatin1Char('/') + QString::fromLatin1(name));
+        source(0)->fire(ChangeSource::Modified, QString::fromLatin1(name));
+    }
+    for (int i = 0; i < 3; ++i)
+        m->Tick();
+    QCOMPARE(pendingAfterCrash(),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+    // Queued again while the pass runs: it stays pending after its copy in this pass.
+    source(0)->fire(ChangeSource::Modified, QStringLiteral("b.txt"));
+    gate.release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_copier->calls.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pendingAfterCrash(),
+                              (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}), 5000);
+    gate.release(1);
+    m->WaitForWorkers();
+    QCOMPARE(pendingAfterCrash(), QStringList{QStringLiteral("b.txt")});
+    QCOMPARE(QFileInfo(m->Journal().Path()).size(), 0); // the end of the pass saved everything
+}
+
+// Quitting while a worker runs: it stops after its current file, and every file is either
+// copied or saved as pending.
+void TestDirsentryMonitor::quitDuringAPassLosesNoFile()
+{
+    DirsentryMonitor *m = make();
+    QSemaphore gate;
+    m_copier->hold = &gate;
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    QStringList all;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i);
+        touch(m_src + QLatin1Char('/') + name);
+        source(0)->fire(ChangeSource::Modified, name);
+        all.append(name);
+    }
+    m->RequestInstantBackup();
+    m->Tick();
+    gate.release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_copier->calls.size(), 2, 5000);
+    m->StopWorkers();
+    gate.release(100);
+    m_monitor.reset();
+    m_copier->hold = nullptr;
+    DirsentryConfig cfg;
+    DirsentrySettings::EntryList loaded;
+    DirsentrySettings::Load(m_tmp->filePath(QStringLiteral("Dirsentry.ini")), DirsentryConfig(), &cfg,
+                            &loaded);
+    QCOMPARE(loaded.size(), size_t(1));
+    QStringList copied;
+    for (const auto &call : m_copier->calls)
+        copied.append(QFileInfo(call.source).fileName());
+    const QStringList saved = loaded.at(0)->FileList.Items();
+    QVERIFY2(saved.size() >= 3, qPrintable(saved.join(QLatin1Char(','))));
+    QCOMPARE(copied + saved, all);
 }
 
 QTEST_GUILESS_MAIN(TestDirsentryMonitor)
