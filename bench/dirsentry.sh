@@ -115,3 +115,61 @@ t0=$(cpu_ns)
 sleep "$idle"
 t1=$(cpu_ns)
 printf 'idle CPU over %d s: %.4f %% of a core\n' "$idle" "$(echo "($t1 - $t0) / 1000000000 / $idle * 100" | bc -l)"
+
+# 4. Burst: 100 000 new files in 100 folders while monitoring with a long interval (nothing is
+#    copied); the time from the start of the burst until Dirsentry has gone idle again, and
+#    the CPU time it used for queueing (and keeping the queue safe on disk) meanwhile.
+queue_sysctl=/proc/sys/fs/inotify/max_queued_events
+old_queue=$(cat "$queue_sysctl")
+[ -w "$queue_sysctl" ] && [ "$old_queue" -lt 1048576 ] && echo 1048576 > "$queue_sysctl"
+python3 - "$dirsentry" "$qvtool" "$ini" "$work" "${BURST_FILES:-100000}" <<'PY'
+import os, signal, subprocess, sys, time
+exe, qvtool, ini, work, n = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+root = os.path.join(work, "burst")
+for i in range(100):
+    os.makedirs(os.path.join(root, "d%02d" % i), exist_ok=True)
+task = os.path.join(work, "burst.buj")
+for sec, key, val in [("Global", "Destination", os.path.join(work, "dest-burst")), ("Global", "Compress", "0"),
+                      ("Global", "DestMode", "1"), ("Global", "DirCount", "1"), ("Dir000", "Source", root),
+                      ("Dir000", "BackupMode", "1")]:
+    subprocess.run([qvtool, "ini", "set", task, sec, key, val], check=True, stdout=subprocess.DEVNULL)
+lines = ["[Config]", "Interval=3600", "WriteLog=0", "Count=1", "", "[Monitor00]", "BackupTask=" + task,
+         "Directory=" + root, "RetainBak=0", "Enabled=1", "Count=0"]
+for stale in (ini, ini[:-4] + ".queue"):
+    if os.path.exists(stale):
+        os.remove(stale)
+open(ini, "wb").write(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+p = subprocess.Popen([exe, "/force", "/hide"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+for line in p.stdout:
+    if line.startswith(b"Monitoring "):
+        break
+def cpu():
+    total = 0
+    for t in os.listdir("/proc/%d/task" % p.pid):
+        with open("/proc/%d/task/%s/schedstat" % (p.pid, t)) as f:
+            total += int(f.read().split()[0])
+    return total / 1e9
+c0 = cpu()
+t0 = time.monotonic()
+for k in range(n):
+    with open(os.path.join(root, "d%02d" % (k % 100), "f%06d" % k), "wb") as f:
+        f.write(b"x")
+t_written = time.monotonic() - t0
+# Idle: less than 5 ms of CPU over half a second.
+last, last_t = cpu(), time.monotonic()
+while True:
+    time.sleep(0.5)
+    now = cpu()
+    if now - last < 0.005:
+        break
+    last, last_t = now, time.monotonic()
+t_idle = last_t - t0
+used = last - c0
+p.send_signal(signal.SIGTERM)
+p.wait()
+text = open(ini, "rb").read()[2:].decode("utf-16-le")
+queued = sum(1 for l in text.split("\r\n") if l.startswith("File"))
+print("burst of %d files: written in %.2f s, dirsentry idle after %.2f s, CPU %.2f s; %d queued on exit"
+      % (n, t_written, t_idle, used, queued))
+PY
+[ -w "$queue_sysctl" ] && echo "$old_queue" > "$queue_sysctl" || true
