@@ -117,8 +117,9 @@ bool atOrBelow(const QString &path, const QString &place)
 
 // Places a medium is mounted on. A holder gets one folder per medium
 // ("/media/<user>/<label>", "/run/media/<user>/<label>"); "/mnt" is used both
-// ways; an exact place is itself a mount point (fstab, the desktop's FUSE folders).
-enum PlaceKind { plHolder, plHolderOrMount, plExact };
+// ways; an exact place is itself a mount point (fstab, the desktop's FUSE folders,
+// whose subfolders are the shares).
+enum PlaceKind { plHolder, plHolderOrMount, plExact, plShares };
 
 struct MountPlace {
     QString path;
@@ -142,8 +143,8 @@ QList<MountPlace> mountPlaces()
     if (!runtime.contains(userRuntime))
         runtime.append(userRuntime);
     for (const QString &folder : runtime) {
-        places.append({folder + QStringLiteral("/gvfs"), plExact});
-        places.append({folder + QStringLiteral("/doc"), plExact});
+        places.append({folder + QStringLiteral("/gvfs"), plShares});
+        places.append({folder + QStringLiteral("/doc"), plShares});
     }
     // Deeper places first: their names are the better message.
     std::stable_sort(places.begin(), places.end(),
@@ -177,10 +178,11 @@ PlaceState placeState(const QString &absolute, bool exists, const QString &mount
             continue;
         if (name) {
             *name = folder.section(QLatin1Char('/'), -1);
-            if (place.kind == plHolderOrMount && !below.isEmpty())
+            if ((place.kind == plHolderOrMount || place.kind == plShares) && !below.isEmpty())
                 *name = below[0];
         }
-        return place.kind == plExact || !exists ? psNotMounted : psParentFilesystem;
+        const bool ownMount = place.kind == plExact || place.kind == plShares;
+        return ownMount || !exists ? psNotMounted : psParentFilesystem;
     }
     return psNone;
 }
