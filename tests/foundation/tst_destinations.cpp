@@ -102,7 +102,8 @@ private Q_SLOTS:
             << int(dsOtherFilesystem) << u"STICK"_s;
         QTest::newRow("recorded, stick away, below /media")
             << QList{rootFs()} << noFstab
-            << identity(mount(u"/media/alex/USBSTICK"_s, u"vfat"_s, u"8:17"_s, u"/dev/sdb1"_s, u"55-66"_s, u"Work"_s))
+            << identity(mount(u"/media/alex/USBSTICK"_s, u"vfat"_s, u"8:17"_s, u"/dev/sdb1"_s, u"55-66"_s,
+                              u"Work"_s))
             << u"/media/alex/USBSTICK/Backup"_s << int(dsNotMounted) << u"Work"_s;
         QTest::newRow("recorded tmpfs, mounted anew")
             << QList{rootFs(), mount(u"@/stick"_s, u"tmpfs"_s, u"0:57"_s, u"USBSTICK"_s)} << noFstab
@@ -139,8 +140,8 @@ private Q_SLOTS:
             << u"@/nas/Backup"_s << int(dsNotMounted) << u"nas"_s;
         QTest::newRow("fstab mount point itself, not mounted")
             << QList{rootFs()}
-            << QList{FstabEntry{u"//server/share"_s, u"@/nas"_s, u"cifs"_s, {u"x-systemd.automount"_s}}} << none
-            << u"@/nas"_s << int(dsNotMounted) << u"nas"_s;
+            << QList{FstabEntry{u"//server/share"_s, u"@/nas"_s, u"cifs"_s, {u"x-systemd.automount"_s}}}
+            << none << u"@/nas"_s << int(dsNotMounted) << u"nas"_s;
         QTest::newRow("fstab mount point, mounted")
             << QList{rootFs(), mount(u"@/nas"_s, u"ext4"_s, u"8:65"_s, u"/dev/sde1"_s)}
             << QList{FstabEntry{u"UUID=77-88"_s, u"@/nas"_s, u"ext4"_s, {u"noauto"_s}}} << none
@@ -151,8 +152,8 @@ private Q_SLOTS:
         QTest::newRow("desktop share gone")
             << QList{rootFs()} << noFstab << none << u"@/run/gvfs/smb-share:server=nas,share=data/Backup"_s
             << int(dsNotMounted) << u"smb-share:server=nas,share=data"_s;
-        QTest::newRow("no filesystem at all") << QList<MountedVolume>{} << noFstab << none << u"@/home"_s
-                                              << int(dsNotMounted) << QString();
+        QTest::newRow("no filesystem at all")
+            << QList<MountedVolume>{} << noFstab << none << u"@/home"_s << int(dsNotMounted) << QString();
     }
     void rule()
     {
@@ -185,10 +186,10 @@ private Q_SLOTS:
         }
         // Nothing is ever created by a check.
         QCOMPARE(QFileInfo::exists(path), existed);
-        // A ready destination that exists is now tied to its filesystem; anything else keeps its record.
+        // A ready destination is now tied to its filesystem; anything else keeps its record.
         FilesystemIdentity after;
         const bool known = store.Lookup(path, &after);
-        if (state == dsReady && existed) {
+        if (state == dsReady) {
             QVERIFY(known);
             MountedVolume volume;
             QVERIFY(FindVolume(path, &volume));
@@ -204,22 +205,33 @@ private Q_SLOTS:
     // never recorded: the stick must still be accepted when it comes back.
     void folderLeftOnParentIsNotRecorded()
     {
-        if (!QFileInfo(u"/mnt"_s).isDir() || !QFileInfo(u"/mnt"_s).isWritable())
-            QSKIP("needs a writable /mnt to place a folder below a mount place");
-        QTemporaryDir left(u"/mnt/qv-left-XXXXXX"_s);
-        QVERIFY(left.isValid());
+        // Any folder below a media place of this machine serves; nothing is created there.
+        QString left;
+        for (const QString &place : {u"/media"_s, u"/mnt"_s, u"/run/media"_s}) {
+            const QStringList folders =
+                QDir(place).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+            if (!folders.isEmpty()) {
+                left = place + QLatin1Char('/') + folders.first();
+                break;
+            }
+        }
+        if (left.isEmpty())
+            QSKIP("no folder below /media, /mnt or /run/media on this machine");
         FakeVolumeSource volumes;
         volumes.mounted = {rootFs()};
-        QCOMPARE(int(MediumState(left.path())), int(msParentFilesystem));
+        m_env->user = u"nobody-here"_s;
+        QCOMPARE(int(MediumState(left)), int(msParentFilesystem));
+        QCOMPARE(int(MediumState(left + u"/no-such-folder"_s)), int(msNotMounted));
         DestinationStore store(m_root + u"/Destinations.ini"_s);
         QString name;
-        QCOMPARE(int(CheckDestination(left.path(), &store, &name)), int(dsReady));
+        QCOMPARE(int(CheckDestination(left, &store, &name)), int(dsReady));
         FilesystemIdentity after;
-        QVERIFY(!store.Lookup(left.path(), &after));
+        QVERIFY(!store.Lookup(left, &after));
         // The medium on that place afterwards is taken and recorded.
-        volumes.mounted.append(mount(left.path(), u"vfat"_s, u"8:17"_s, u"/dev/sdb1"_s, u"11-22"_s));
-        QCOMPARE(int(CheckDestination(left.path(), &store, &name)), int(dsReady));
-        QVERIFY(store.Lookup(left.path(), &after));
+        volumes.mounted.append(mount(left, u"vfat"_s, u"8:17"_s, u"/dev/sdb1"_s, u"11-22"_s));
+        QCOMPARE(int(MediumState(left)), int(msMounted));
+        QCOMPARE(int(CheckDestination(left, &store, &name)), int(dsReady));
+        QVERIFY(store.Lookup(left, &after));
         QCOMPARE(after.uuid, u"11-22"_s);
     }
 
@@ -240,7 +252,8 @@ private Q_SLOTS:
         noUuid.uuid.clear();
         FilesystemIdentity noUuidOtherDevice = noUuid;
         noUuidOtherDevice.device = u"8:33"_s;
-        const FilesystemIdentity share{QString(), u"0:50"_s, u"/mnt/nas"_s, u"nfs4"_s, u"srv:/a"_s, QString()};
+        const FilesystemIdentity share{QString(), u"0:50"_s,   u"/mnt/nas"_s,
+                                       u"nfs4"_s, u"srv:/a"_s, QString()};
         FilesystemIdentity shareRemounted = share;
         shareRemounted.device = u"0:77"_s;
         FilesystemIdentity shareOtherType = shareRemounted;

@@ -179,9 +179,10 @@ TDestinationState CheckDestination(const QString &destination, DestinationStore 
         *shownName = recordedName(recorded);
         return dsOtherFilesystem;
     }
-    // A folder left on the parent filesystem of a media place is used but not
-    // recorded: the medium itself must still be accepted when it returns.
-    if (store && medium == msMounted && QFileInfo(destination).isDir() && !(known && recorded == now))
+    // A missing destination is recorded with the filesystem the pass is about to
+    // create it on. A folder left on the parent filesystem of a media place is used
+    // but not recorded: the medium itself must still be accepted when it returns.
+    if (store && medium == msMounted && !(known && recorded == now))
         store->Record(destination, now);
     return dsReady;
 }

@@ -67,8 +67,9 @@ enum TDestinationState {
 // Whether `destination` (a path, the volume-label form already resolved) can be
 // written now. `shownName` gets the name to report a destination that is not ready
 // with: the recorded label, else the name of the medium's mount folder. A ready
-// destination that exists is recorded in `store` (which may be null: then only the
-// mount places are checked).
+// destination is recorded in `store` with the filesystem that holds it, or will hold
+// it once the pass creates it (`store` may be null: then only the mount places are
+// checked).
 TDestinationState CheckDestination(const QString &destination, DestinationStore *store, QString *shownName);
 
 } // namespace qv
