@@ -235,6 +235,20 @@ private Q_SLOTS:
         QCOMPARE(after.uuid, u"11-22"_s);
     }
 
+    // A link in the home folder to a folder on the stick follows the stick.
+    void linkToStickFollowsTheStick()
+    {
+        const QString link = m_root + u"/home/Backup"_s;
+        QVERIFY(QFile::link(u"/media/alex/USBSTICK/Backup"_s, link));
+        FakeVolumeSource volumes;
+        volumes.mounted = {rootFs()};
+        DestinationStore store(m_root + u"/Destinations.ini"_s);
+        QString name;
+        QCOMPARE(int(CheckDestination(link, &store, &name)), int(dsNotMounted));
+        QCOMPARE(name, u"USBSTICK"_s);
+        QCOMPARE(int(DriveType(link + u"/sub"_s)), int(dtNotMounted));
+    }
+
     void sameFilesystem_data()
     {
         QTest::addColumn<FilesystemIdentity>("recorded");

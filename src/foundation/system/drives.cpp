@@ -65,8 +65,14 @@ QString absoluteLinuxPath(const QString &path, bool *exists = nullptr)
     const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     QString existing = absolute;
     QString rest;
-    for (;;) {
-        const QString canonical = QFileInfo(existing).canonicalFilePath();
+    for (int links = 0;;) {
+        const QFileInfo info(existing);
+        const QString canonical = info.canonicalFilePath();
+        // A link whose target is away ("~/Backup" -> a stick's folder) stands for its target.
+        if (canonical.isEmpty() && info.isSymLink() && ++links <= 40) {
+            existing = QDir::cleanPath(info.symLinkTarget());
+            continue;
+        }
         if (!canonical.isEmpty()) {
             if (exists)
                 *exists = rest.isEmpty();
