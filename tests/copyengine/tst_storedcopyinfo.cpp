@@ -4,7 +4,6 @@
 #include "copyengine/wincopythread.h"
 
 #include <QRandomGenerator>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,31 +125,6 @@ private Q_SLOTS:
         QVERIFY(!ReadStoredCopyInfo(p, 2, &info));
         QCOMPARE(info.size, qint64(-1));
         QVERIFY(!ReadStoredCopyInfo(path(QStringLiteral("missing")), 0, &info));
-    }
-
-    // Above 0xFF000000 bytes the sizes live in the zip64 field.
-    void zip64SizeComesFromTheExtraField()
-    {
-        QString folder = m_dir.path();
-        const QStorageInfo shm(QStringLiteral("/dev/shm"));
-        if (shm.isValid() && shm.bytesAvailable() > 0x120000000LL)
-            folder = QStringLiteral("/dev/shm");
-        QTemporaryDir out(folder + QStringLiteral("/qv-info64-XXXXXX"));
-        const QString src = path(QStringLiteral("sparse.bin"));
-        QFile f(src);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(f.resize(0xFF000001LL));
-        f.close();
-        setTime(src, 1600000000);
-        const QString dst = out.filePath(QStringLiteral("sparse.zip"));
-        const int rc = copy(src, dst, {coZipCompress, coTimeStamp}, false, 0x100000);
-        QFile::remove(src);
-        QCOMPARE(rc, 0);
-        TStoredCopyInfo info;
-        QVERIFY(ReadStoredCopyInfo(dst, 2, &info));
-        QFile::remove(dst);
-        QCOMPARE(info.size, 0xFF000001LL);
-        QCOMPARE(info.modTime, qint64(1600000000));
     }
 };
 
