@@ -227,6 +227,16 @@ void TestNotReadyE2E::stickAwayIsNotReadyAndNothingLandsUnderItsMountFolder()
                QLatin1String("b.txt");
     }));
 
+    // Another medium in the stick's place is not the destination either.
+    QCOMPARE(inNamespace({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                          QStringLiteral("OTHERSTICK"), kMountFolder}),
+             0);
+    const qsizetype before = out().count(notReady);
+    QVERIFY2(waitFor([&] { return out().count(notReady) >= before + 2; }), qPrintable(out()));
+    QCOMPARE(QDir(seen(kMountFolder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(inNamespace({QStringLiteral("umount"), kMountFolder}), 0);
+
     // The stick comes back: the next pass copies the waiting file onto it.
     QCOMPARE(inNamespace({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
                           QStringLiteral("USBSTICK"), kMountFolder}),
