@@ -21,7 +21,7 @@ int readInt(const TMemIniFile &ini, const QString &section, const TaskKey &key)
     return ini.ReadInteger(section, key.Name(), key.defaultValue.toInt());
 }
 
-// A stored mode outside its range reads as the default, as an unreadable one does.
+// A stored number outside 0..highest reads as the default, as an unreadable one does.
 int readMode(const TMemIniFile &ini, const QString &section, const TaskKey &key, int highest)
 {
     const int value = readInt(ini, section, key);
@@ -77,7 +77,7 @@ void ReadMailData(const TMemIniFile &ini, const QString &section, TMailData &dat
 {
     data.Clear();
     data.SMTP = readString(ini, section, K::SMTP);
-    data.Port = readInt(ini, section, K::Port);
+    data.Port = readMode(ini, section, K::Port, 65535);
     data.Username = readString(ini, section, K::Username);
     data.Password = DecodeStoredPassword(readString(ini, section, K::Password));
     data.Sender = readString(ini, section, K::Sender);

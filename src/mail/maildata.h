@@ -46,7 +46,7 @@ QString JoinRecipients(const QList<TMailRecipient> &recipients);
 // The addresses that get a mail: the unmarked ones, and with `error` also the "#" ones.
 QStringList RecipientsFor(const TMailData &data, bool error);
 
-// Reads the mail settings from `section`. Missing or unreadable values give the cleared
+// Reads the mail settings from `section`. Missing, unreadable or out-of-range values give the cleared
 // state; a legacy SendLog=1 without AttachLog means "always"; an encrypted zip without a
 // readable zip password becomes a plain zip; passwords that do not decode read as empty.
 void ReadMailData(const TMemIniFile &ini, const QString &section, TMailData &data);

@@ -16,28 +16,28 @@ constexpr quint32 kBufferSize = 4096;
 // Key mode 0: chosen from the key's length.
 constexpr int kModeFromKey = 0;
 
-// The first character that Windows-1252 cannot hold (a surrogate pair as one), or empty.
-QString firstNonAnsi(const QString &text)
+// The position (from 1, a surrogate pair counting as one character) of the first character
+// that Windows-1252 cannot hold, or 0. The character itself is not named: it is part of a secret.
+int firstNonAnsi(const QString &text)
 {
     const QString back = qv::AnsiToString(qv::StringToAnsi(text));
+    int position = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (back.at(i) != text.at(i)) {
-            const bool pair =
-                text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-            return text.mid(i, pair ? 2 : 1);
-        }
+        if (!text.at(i).isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate())
+            ++position;
+        if (back.at(i) != text.at(i))
+            return position;
     }
-    return {};
+    return 0;
 }
 
 } // namespace
 
 QString StoredPasswordProblem(const QString &text, int maxLen)
 {
-    const QString bad = firstNonAnsi(text);
-    if (!bad.isEmpty())
-        return QString(_("The password contains the character \"%1\", which cannot be stored: only the "
-                         "characters of the Windows-1252 character set are possible."))
+    if (const int bad = firstNonAnsi(text))
+        return QString(_("Character %1 of the password cannot be stored: only the characters of the "
+                         "Windows-1252 character set are possible."))
             .arg(bad);
     if (text.size() > maxLen)
         return QString(_("The password is longer than %1 characters.")).arg(maxLen);

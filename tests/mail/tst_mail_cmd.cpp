@@ -114,7 +114,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("outside Windows-1252") << QStringLiteral("Łódź") << QStringLiteral("\"Ł\"");
+        QTest::newRow("outside Windows-1252") << QStringLiteral("Łódź") << QStringLiteral("Character 1 ");
         QTest::newRow("65 characters") << QString(65, QLatin1Char('a')) << QStringLiteral("64");
     }
     void refusedText()
@@ -125,6 +125,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
+        QVERIFY(!QString::fromUtf8(r.err).contains(text));
     }
 
     void quality()
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QTest::newRow("secure mode") << QStringList({QStringLiteral("SecureMode=4")})
                                      << QStringLiteral("SecureMode");
         QTest::newRow("password outside Windows-1252")
-            << QStringList({QStringLiteral("Password=Łódź")}) << QStringLiteral("\"Ł\"");
+            << QStringList({QStringLiteral("Password=Łódź")}) << QStringLiteral("Character 1 ");
         QTest::newRow("encrypted zip without password")
             << QStringList({QStringLiteral("ZipMode=2")}) << QStringLiteral("CryptKey");
         QStringList eleven;

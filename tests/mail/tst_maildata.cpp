@@ -170,6 +170,9 @@ private Q_SLOTS:
         QTest::newRow("values") << QStringLiteral("Port=465\nUseTLS=3") << 465 << 3;
         QTest::newRow("hexadecimal port") << QStringLiteral("Port=0x24B") << 587 << 0;
         QTest::newRow("bad port") << QStringLiteral("Port=smtp") << 25 << 0;
+        QTest::newRow("port too big") << QStringLiteral("Port=65536") << 25 << 0;
+        QTest::newRow("negative port") << QStringLiteral("Port=-1") << 25 << 0;
+        QTest::newRow("port 0") << QStringLiteral("Port=0") << 0 << 0;
         QTest::newRow("secure mode out of range") << QStringLiteral("UseTLS=4") << 25 << 0;
     }
     void readingRules()

@@ -139,9 +139,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("Polish letter") << QStringLiteral("Łódź") << QStringLiteral("Ł");
-        QTest::newRow("Cyrillic") << QStringLiteral("пароль") << QStringLiteral("п");
-        QTest::newRow("emoji") << QStringLiteral("key🔑") << QStringLiteral("\"🔑\"");
+        // The message names the position, not the character (part of a secret).
+        QTest::newRow("Polish letter") << QStringLiteral("Łódź") << QStringLiteral("Character 1 ");
+        QTest::newRow("Cyrillic") << QStringLiteral("pass-пароль") << QStringLiteral("Character 6 ");
+        QTest::newRow("after an emoji") << QStringLiteral("🔑€Ł") << QStringLiteral("Character 1 ");
+        QTest::newRow("emoji late") << QStringLiteral("€€🔑") << QStringLiteral("Character 3 ");
+        QTest::newRow("emoji second") << QStringLiteral("x🔑") << QStringLiteral("Character 2 ");
         QTest::newRow("65 characters") << QString(65, QLatin1Char('x')) << QStringLiteral("64");
     }
     void refused()
@@ -151,6 +154,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(EncodeStoredPassword(text, &error).isNull());
         QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!error.contains(text));
         QCOMPARE(StoredPasswordProblem(text), error);
     }
 
