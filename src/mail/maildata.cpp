@@ -22,7 +22,7 @@ int readInt(const TMemIniFile &ini, const QString &section, const TaskKey &key)
 }
 
 // A stored number outside 0..highest reads as the default, as an unreadable one does.
-int readMode(const TMemIniFile &ini, const QString &section, const TaskKey &key, int highest)
+int readInRange(const TMemIniFile &ini, const QString &section, const TaskKey &key, int highest)
 {
     const int value = readInt(ini, section, key);
     return value >= 0 && value <= highest ? value : key.defaultValue.toInt();
@@ -77,19 +77,19 @@ void ReadMailData(const TMemIniFile &ini, const QString &section, TMailData &dat
 {
     data.Clear();
     data.SMTP = readString(ini, section, K::SMTP);
-    data.Port = readMode(ini, section, K::Port, 65535);
+    data.Port = readInRange(ini, section, K::Port, 65535);
     data.Username = readString(ini, section, K::Username);
     data.Password = DecodeStoredPassword(readString(ini, section, K::Password));
     data.Sender = readString(ini, section, K::Sender);
     data.ReplyTo = readString(ini, section, K::ReplyTo);
     data.Recipients = readString(ini, section, K::Recipients);
     data.Subject = readString(ini, section, K::Subject);
-    data.SecureMode = readMode(ini, section, K::UseTLS, 3);
-    data.LogMode = TMailMode(readMode(ini, section, K::AttachLog, mmError));
+    data.SecureMode = readInRange(ini, section, K::UseTLS, 3);
+    data.LogMode = TMailMode(readInRange(ini, section, K::AttachLog, mmError));
     if (data.LogMode == mmNone && ini.ReadBool(section, K::SendLog.Name(), false))
         data.LogMode = mmAlways;
     data.CryptKey = DecodeStoredPassword(readString(ini, section, K::Encrypt));
-    data.ZipMode = TZipMode(readMode(ini, section, K::AsZip, zmEncrypt));
+    data.ZipMode = TZipMode(readInRange(ini, section, K::AsZip, zmEncrypt));
     if (data.ZipMode == zmEncrypt && data.CryptKey.isEmpty())
         data.ZipMode = zmYes;
     for (int i = 0; i < K::MaxAttachments; ++i) {
