@@ -191,6 +191,7 @@ void QueueJournal::SetPath(const QString &path)
     closeFile();
     m_path = path;
     m_ids.clear();
+    m_lastId = 0;
     m_nextId = 1;
 }
 
@@ -198,19 +199,25 @@ void QueueJournal::append(char op, const QString &task, const QString &dir, cons
 {
     if (m_path.isEmpty())
         return;
-    const QString key = task + QLatin1Char('\t') + dir;
-    int id = m_ids.value(key);
-    if (id == 0) {
-        id = m_nextId++;
-        m_ids.insert(key, id);
-        m_buffer.append('=');
-        m_buffer.append(QByteArray::number(id));
-        m_buffer.append('\t');
-        appendEscaped(&m_buffer, task);
-        m_buffer.append('\t');
-        appendEscaped(&m_buffer, dir);
-        m_buffer.append('\n');
+    // A burst names the same entry again and again: no key to build for each line.
+    if (m_lastId == 0 || task != m_lastTask || dir != m_lastDir) {
+        const QString key = task + QLatin1Char('\t') + dir;
+        m_lastId = m_ids.value(key);
+        if (m_lastId == 0) {
+            m_lastId = m_nextId++;
+            m_ids.insert(key, m_lastId);
+            m_buffer.append('=');
+            m_buffer.append(QByteArray::number(m_lastId));
+            m_buffer.append('\t');
+            appendEscaped(&m_buffer, task);
+            m_buffer.append('\t');
+            appendEscaped(&m_buffer, dir);
+            m_buffer.append('\n');
+        }
+        m_lastTask = task;
+        m_lastDir = dir;
     }
+    const int id = m_lastId;
     m_buffer.append(op);
     m_buffer.append(QByteArray::number(id));
     m_buffer.append('\t');
@@ -247,6 +254,7 @@ bool QueueJournal::Reset()
     m_timer.stop();
     m_buffer.clear();
     m_ids.clear();
+    m_lastId = 0;
     m_nextId = 1;
     if (m_fd >= 0)
         return ::ftruncate(m_fd, 0) == 0;

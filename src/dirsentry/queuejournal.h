@@ -58,6 +58,9 @@ private:
     QByteArray m_buffer;
     QHash<QString, int> m_ids; // "task\tdir" -> id written in this file
     int m_nextId = 1;
+    int m_lastId = 0; // id of m_lastTask and m_lastDir; 0: none
+    QString m_lastTask;
+    QString m_lastDir;
     int m_fd = -1;
     QTimer m_timer;
 };
