@@ -2,6 +2,7 @@
 // middle of its work and checks that the next start loses neither a queued change nor an
 // older version, and that no cut-off copy carries a final name.
 #include "common/testutil.h"
+#include "copyengine/storedcopyinfo.h"
 #include "copyengine/tempname.h"
 #include "foundation/unicodeinifile.h"
 #include "taskfile.h"
@@ -204,60 +205,96 @@ void TestCrashE2E::queuedChangesSurviveAKill()
 void TestCrashE2E::interruptedPassKeepsEveryVersion_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("kill") << int(SIGKILL);
-    QTest::newRow("term") << int(SIGTERM);
+    QTest::addColumn<bool>("gz");
+    QTest::newRow("kill") << int(SIGKILL) << false;
+    QTest::newRow("term") << int(SIGTERM) << false;
+    QTest::newRow("kill, gz") << int(SIGKILL) << true;
 }
 
 // A pass ended in the middle: the next start copies only what was left, so each file has its
-// previous copy as the first version and the new content under its name.
+// previous copy as the first version and the new content under its name, and a file copied
+// for the first time never appears cut off under its name.
 void TestCrashE2E::interruptedPassKeepsEveryVersion()
 {
     QFETCH(int, signal);
-    constexpr int kFiles = 40;
+    QFETCH(bool, gz);
+    constexpr int kFiles = 40; // with an older copy: f00 .. f39
+    constexpr int kNew = 10;   // without: n00 .. n09, between them in the queue
     const QString task = m_tmp->filePath(QStringLiteral("task.buj"));
-    WriteTaskFile(task, {m_dest, {m_src}, {}, {}});
+    QMap<QString, QString> global;
+    if (gz)
+        global.insert(QStringLiteral("Compress"), QStringLiteral("1"));
+    WriteTaskFile(task, {m_dest, {m_src}, global, {}});
     const QString folder = m_dest + m_src;
+    const QString suffix = gz ? QStringLiteral(".gz") : QString();
+    auto copyOf = [&](const QString &name) { return folder + QLatin1Char('/') + name + suffix; };
+    // A complete copy of `data`: plain bytes, or a gz file whose header tells its size.
+    auto complete = [&](const QString &name, const QByteArray &data) {
+        if (!gz)
+            return readFile(copyOf(name)) == data;
+        TStoredCopyInfo info;
+        return ReadStoredCopyInfo(copyOf(name), 1, &info) && info.size == data.size();
+    };
     QStringList names;
+    QStringList fresh;
     for (int i = 0; i < kFiles; ++i) {
         names.append(QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0')));
         writeFile(m_src + QLatin1Char('/') + names.last(), bigContent(i));
-        writeFile(folder + QLatin1Char('/') + names.last(), "old " + QByteArray::number(i));
+        writeFile(copyOf(names.last()), "old " + QByteArray::number(i));
     }
-    writeSettings(task, 1, 1, names);
+    for (int i = 0; i < kNew; ++i) {
+        fresh.append(QStringLiteral("n%1.bin").arg(i, 2, 10, QLatin1Char('0')));
+        writeFile(m_src + QLatin1Char('/') + fresh.last(), bigContent(100 + i));
+    }
+    writeSettings(task, 1, 1, names + fresh);
     QVERIFY2(start(), qPrintable(out()));
     QVERIFY2(waitFor([&] { return copiedLines() >= 1; }), qPrintable(out()));
     end(signal);
     const int first = copiedLines();
-    if (first >= kFiles)
+    if (first >= kFiles + kNew)
         QSKIP("the pass ended before it could be interrupted");
     if (signal == SIGTERM) {
         // Ended at once after the current file, the rest saved for the next start.
         QCOMPARE(m_proc->exitStatus(), QProcess::NormalExit);
         TUnicodeIniFile saved = TUnicodeIniFile::CreateForRead(ini());
-        QCOMPARE(saved.ReadInteger(QStringLiteral("Monitor00"), QStringLiteral("Count"), 0), kFiles - first);
+        QCOMPARE(saved.ReadInteger(QStringLiteral("Monitor00"), QStringLiteral("Count"), 0),
+                 kFiles + kNew - first);
     }
     // Whatever the moment, a final name holds either the old or the whole new content.
-    for (int i = 0; i < kFiles; ++i) {
-        const QByteArray now = readFile(folder + QLatin1Char('/') + names.at(i));
-        QVERIFY2(now == "old " + QByteArray::number(i) || now == bigContent(i), qPrintable(names.at(i)));
-    }
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY2(readFile(copyOf(names.at(i))) == "old " + QByteArray::number(i) ||
+                     complete(names.at(i), bigContent(i)),
+                 qPrintable(names.at(i)));
+    for (int i = 0; i < kNew; ++i)
+        QVERIFY2(!QFile::exists(copyOf(fresh.at(i))) || complete(fresh.at(i), bigContent(100 + i)),
+                 qPrintable(fresh.at(i)));
 
     QVERIFY2(start(), qPrintable(out()));
     QVERIFY2(waitFor([&] {
                  for (int i = 0; i < kFiles; ++i) {
-                     if (QFileInfo(folder + QLatin1Char('/') + names.at(i)).size() != bigContent(i).size())
+                     if (!complete(names.at(i), bigContent(i)))
                          return false;
                  }
-                 return !m_out.isEmpty() && m_out.count(" => ") >= 1;
+                 for (int i = 0; i < kNew; ++i) {
+                     if (!complete(fresh.at(i), bigContent(100 + i)))
+                         return false;
+                 }
+                 return true;
              }),
              qPrintable(out()));
-    // Let the pass finish its last line before looking at the versions.
-    QVERIFY2(waitFor([&] { return m_out.count(" => ") + first >= kFiles; }), qPrintable(out()));
+    // Let the pass write its last line before looking at the versions.
+    QVERIFY2(waitFor([&] { return copiedLines() + first >= kFiles + kNew; }), qPrintable(out()));
     end(SIGTERM);
     for (int i = 0; i < kFiles; ++i) {
-        QVERIFY2(readFile(folder + QLatin1Char('/') + names.at(i)) == bigContent(i), qPrintable(names.at(i)));
-        const QString version = folder + QStringLiteral("/f%1.bak-1.bin").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY2(complete(names.at(i), bigContent(i)), qPrintable(names.at(i)));
+        const QString version =
+            folder + QStringLiteral("/f%1.bak-1.bin").arg(i, 2, 10, QLatin1Char('0')) + suffix;
         QVERIFY2(readFile(version) == "old " + QByteArray::number(i), qPrintable(names.at(i)));
+    }
+    for (int i = 0; i < kNew; ++i) {
+        const QString version =
+            folder + QStringLiteral("/n%1.bak-1.bin").arg(i, 2, 10, QLatin1Char('0')) + suffix;
+        QVERIFY2(!QFile::exists(version), qPrintable(fresh.at(i)));
     }
     // The restarted pass cleared what the interrupted one left.
     QDirIterator it(folder, QDir::Files | QDir::Hidden);
