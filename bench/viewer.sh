@@ -1,32 +1,50 @@
 #!/usr/bin/env bash
-# Opens a Dirsentry-style log of about 50 MB in the text viewer and prints how long the
-# load took and the longest time the window did not answer (the goal: under a second).
-#   bench/viewer_bench.sh [size in MB]      (build first: ./qv build)
+# Opens a Dirsentry-style log of 650 000 lines (about 50 MB) in the text viewer and prints how
+# long it took until the whole file was shown, the longest time the window did not answer,
+# and, for scale, how long `wc -l` needs for the same file in the same run.
+#   bench/viewer.sh [lines]      (build first: nice cmake --build build --target tst_showtextdialog)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-size_mb="${1:-50}"
+lines="${1:-650000}"
 build_dir="${QV_BUILD_DIR:-build}"
 log="$(mktemp --suffix=.log)"
 trap 'rm -f "$log"' EXIT
 
-python3 - "$log" "$size_mb" <<'PY'
-import sys, random
-path, size = sys.argv[1], int(sys.argv[2]) * 1024 * 1024
-random.seed(1)
+python3 - "$log" "$lines" <<'PY'
+import sys
+path, total = sys.argv[1], int(sys.argv[2])
 with open(path, "w", encoding="utf-8", newline="\r\n") as f:
     f.write("\ufeff")
-    written, n = 0, 0
-    while written < size:
+    n = 0
+    out = []
+    while n < total:
+        p = n // 42 + 1
+        if n % 42 == 0:
+            out.append("Quorvane - Dirsentry 6.1 - 17.05.2024 %02d:%02d:00 - backup pass %d" % (p // 60 % 24, p % 60, p))
+        elif n % 42 == 41 and p % 7 == 0:
+            out.append("  *** Could not copy /home/anna/locked-%d.db: Permission denied - queued again" % p)
+        else:
+            out.append("17.05.2024 10:%02d:%02d - 01: /home/anna/Dokumente/Projekte/Bericht-%d-%d.odt => /media/b/ (+1)"
+                       % (n % 60, p % 60, p, n % 42))
         n += 1
-        line = "Quorvane - Dirsentry 6.1 - 17.05.2024 %02d:%02d:00 - backup pass %d\n" % (n // 60 % 24, n % 60, n)
-        for i in range(40):
-            line += "17.05.2024 10:%02d:%02d  copied /home/anna/Dokumente/Projekte/Bericht-%d-%d.odt\n" % (i % 60, n % 60, n, i)
-        if n % 7 == 0:
-            line += "  *** Could not copy /home/anna/locked-%d.db: Permission denied\n" % n
-        f.write(line)
-        written += len(line.encode("utf-8")) + line.count("\n")
+        if len(out) >= 10000:
+            f.write("\n".join(out) + "\n")
+            out = []
+    if out:
+        f.write("\n".join(out) + "\n")
 PY
 
-echo "log: $(du -h "$log" | cut -f1)"
-QV_VIEWER_BENCH_LOG="$log" QT_QPA_PLATFORM=offscreen "$build_dir/tests/tst_showtextdialog" benchLargeLog 2>&1 |
-    grep -E "viewer:|FAIL" || true
+echo "log: $(du -h "$log" | cut -f1), $(wc -l < "$log") lines"
+# Read the file once so both timings below start from the page cache.
+cat "$log" > /dev/null
+start=$(date +%s%N)
+wc -l "$log" > /dev/null
+wc_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+result=$(QV_VIEWER_BENCH_LOG="$log" QT_QPA_PLATFORM=offscreen "$build_dir/tests/tst_showtextdialog" benchLargeLog 2>&1 |
+    grep -E "viewer:|FAIL" || true)
+echo "$result"
+viewer_ms=$(sed -n 's/.*loaded in \([0-9]*\) ms.*/\1/p' <<< "$result")
+echo "wc -l: ${wc_ms} ms"
+if [[ -n "$viewer_ms" ]]; then
+    awk -v v="$viewer_ms" -v w="$wc_ms" 'BEGIN { printf "viewer / wc -l: %.1f\n", v / (w > 0 ? w : 1) }'
+fi
