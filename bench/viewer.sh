@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lines="${1:-650000}"
 build_dir="${QV_BUILD_DIR:-build}"
+# QV_VIEWER_BENCH_BIN names another build of the test program, to compare two versions.
+bin="${QV_VIEWER_BENCH_BIN:-$build_dir/tests/tst_showtextdialog}"
 log="$(mktemp --suffix=.log)"
 trap 'rm -f "$log"' EXIT
 
@@ -24,7 +26,7 @@ with open(path, "w", encoding="utf-8", newline="\r\n") as f:
         elif n % 42 == 41 and p % 7 == 0:
             out.append("  *** Could not copy /home/anna/locked-%d.db: Permission denied - queued again" % p)
         else:
-            out.append("17.05.2024 10:%02d:%02d - 01: /home/anna/Dokumente/Projekte/Bericht-%d-%d.odt => /media/b/ (+1)"
+            out.append("17.05.2024 10:%02d:%02d - 01: /home/anna/Dokumente/Bericht-%d-%d.odt => /media/b/"
                        % (n % 60, p % 60, p, n % 42))
         n += 1
         if len(out) >= 10000:
@@ -40,7 +42,7 @@ cat "$log" > /dev/null
 start=$(date +%s%N)
 wc -l "$log" > /dev/null
 wc_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-result=$(QV_VIEWER_BENCH_LOG="$log" QT_QPA_PLATFORM=offscreen "$build_dir/tests/tst_showtextdialog" benchLargeLog 2>&1 |
+result=$(QV_VIEWER_BENCH_LOG="$log" QT_QPA_PLATFORM=offscreen "$bin" benchLargeLog 2>&1 |
     grep -E "viewer:|FAIL" || true)
 echo "$result"
 viewer_ms=$(sed -n 's/.*loaded in \([0-9]*\) ms.*/\1/p' <<< "$result")

@@ -213,6 +213,12 @@ private Q_SLOTS:
         QCOMPARE(t.linesStartingWith(QStringLiteral("Dirsentry -")), (QList<int>{0, 3}));
         QCOMPARE(t.linesStartingWith(QStringLiteral("  *** ")), (QList<int>{2, 4}));
         QCOMPARE(t.linesStartingWith(QString()), QList<int>{});
+        // A marker never reaches past the end of its line or of the text.
+        QCOMPARE(
+            qv::TextLines(QStringLiteral("x\nDirsentry")).linesStartingWith(QStringLiteral("Dirsentry -")),
+            QList<int>{});
+        QCOMPARE(qv::TextLines(QStringLiteral("ab\ncd")).linesStartingWith(QStringLiteral("ab\nc")),
+                 QList<int>{});
         // Removing lines 1 and 2 moves the later marks up.
         t.remove(t.lineStart(1), t.lineStart(3) - t.lineStart(1));
         QCOMPARE(t.lineCount(), 3);

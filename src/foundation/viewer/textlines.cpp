@@ -1,6 +1,7 @@
 #include "textlines.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv {
 
@@ -16,8 +17,8 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
 
 TextLines TextLines::fromFileText(QString text, bool *crlf)
 {
-    // One pass over the characters, compacting in place: a log of 50 MB must not be
-    // copied or shifted once per line end.
+    // Line ends are found with the library's vectorised search and each line is moved
+    // once, in place: a log of 50 MB must not be copied or shifted once per line end.
     TextLines lines;
     lines.m_starts.clear();
     lines.m_starts.reserve(text.size() / 48 + 16);
@@ -26,26 +27,37 @@ TextLines TextLines::fromFileText(QString text, bool *crlf)
     qsizetype longest = 0;
     const qsizetype size = text.size();
     QChar *data = text.data();
+    const QStringView all(data, size);
+    qsizetype nextLf = all.indexOf(QLatin1Char('\n'));
+    qsizetype nextCr = all.indexOf(QLatin1Char('\r'));
+    qsizetype in = 0;
     qsizetype out = 0;
-    qsizetype lineStart = 0;
-    for (qsizetype in = 0; in < size; ++in) {
-        const char16_t c = data[in].unicode();
-        if (c != u'\n' && c != u'\r') {
-            data[out++] = data[in];
-            continue;
-        }
-        if (c == u'\r' && in + 1 < size && data[in + 1].unicode() == u'\n') {
+    while (in < size) {
+        if (nextLf >= 0 && nextLf < in)
+            nextLf = all.indexOf(QLatin1Char('\n'), in);
+        if (nextCr >= 0 && nextCr < in)
+            nextCr = all.indexOf(QLatin1Char('\r'), in);
+        qsizetype end = size;
+        if (nextLf >= 0)
+            end = nextLf;
+        if (nextCr >= 0 && nextCr < end)
+            end = nextCr;
+        const qsizetype length = end - in;
+        if (out != in)
+            std::memmove(data + out, data + in, size_t(length) * sizeof(QChar));
+        out += length;
+        longest = std::max(longest, length);
+        if (end == size)
+            break;
+        in = end + 1;
+        if (data[end].unicode() == u'\r' && in < size && data[in].unicode() == u'\n') {
             sawCrLf = true;
             ++in;
         }
-        longest = std::max(longest, out - lineStart);
         data[out++] = QLatin1Char('\n');
-        lineStart = out;
         lines.m_starts.append(out);
     }
-    longest = std::max(longest, out - lineStart);
     text.truncate(out);
-    text.squeeze();
     lines.m_text = std::move(text);
     lines.m_longest = longest;
     if (crlf)
@@ -93,9 +105,21 @@ QList<int> TextLines::linesStartingWith(const QString &marker) const
     QList<int> lines;
     if (marker.isEmpty())
         return lines;
-    for (int i = 0; i < lineCount(); ++i)
-        if (line(i).startsWith(marker))
+    if (marker.contains(QLatin1Char('\n'))) {
+        // Cannot begin a single line.
+        return lines;
+    }
+    // Compared in place: a marker without a line end that matches at a line's start lies
+    // within that line.
+    const QChar *data = m_text.constData();
+    const qsizetype size = m_text.size();
+    const qsizetype length = marker.size();
+    const size_t bytes = size_t(length) * sizeof(QChar);
+    for (int i = 0; i < lineCount(); ++i) {
+        const qsizetype start = m_starts.at(i);
+        if (size - start >= length && std::memcmp(data + start, marker.constData(), bytes) == 0)
             lines.append(i);
+    }
     return lines;
 }
 
