@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 using qv::TextLines;
 
@@ -74,14 +75,14 @@ void TextLinesView::updateScrollBars()
     verticalScrollBar()->setRange(0, std::max(0, lineCount() - rows));
     verticalScrollBar()->setPageStep(rows);
     // Fixed-pitch text: the widest line is the longest one.
-    const QFontMetrics fm = fontMetrics();
-    const int charWidth =
+    const QFontMetricsF fm(font());
+    const qreal charWidth =
         std::max(fm.horizontalAdvance(QLatin1Char('M')), fm.horizontalAdvance(QLatin1Char('W')));
-    const qint64 width = qint64(m_lines->longestLine()) * charWidth + 2 * kMargin + charWidth;
+    const qint64 width = qint64(std::ceil(m_lines->longestLine() * charWidth + charWidth)) + 2 * kMargin;
     const int view = viewport()->width();
     horizontalScrollBar()->setRange(0, int(std::clamp<qint64>(width - view, 0, 1 << 30)));
     horizontalScrollBar()->setPageStep(view);
-    horizontalScrollBar()->setSingleStep(charWidth);
+    horizontalScrollBar()->setSingleStep(int(std::ceil(charWidth)));
 }
 
 QString TextLinesView::shownLine(int line) const
@@ -94,7 +95,8 @@ QString TextLinesView::shownLine(int line) const
 qreal TextLinesView::xOf(int line, qsizetype column) const
 {
     const QString text = shownLine(line);
-    return kMargin - horizontalScrollBar()->value() + fontMetrics().horizontalAdvance(text.left(column));
+    return kMargin - horizontalScrollBar()->value() +
+           QFontMetricsF(font()).horizontalAdvance(text.left(column));
 }
 
 qsizetype TextLinesView::offsetOf(Pos pos) const
@@ -131,7 +133,7 @@ TextLinesView::Pos TextLinesView::posAt(const QPoint &point) const
                                     (point.y() < 0 ? point.y() / rowHeight() - 1 : point.y() / rowHeight()),
                                 0, lineCount() - 1);
     const QString text = shownLine(line);
-    const QFontMetrics fm = fontMetrics();
+    const QFontMetricsF fm(font());
     const qreal x = point.x() + horizontalScrollBar()->value() - kMargin;
     // The column whose left edge is nearest to the point.
     qreal left = 0;
@@ -284,7 +286,7 @@ void TextLinesView::paintEvent(QPaintEvent *)
     const qsizetype selStart = selectionStart();
     const qsizetype selEnd = selectionEnd();
     const QColor lineColor = pal.color(QPalette::Highlight).lighter(185);
-    const int spaceWidth = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const qreal spaceWidth = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
     p.setFont(font());
     for (int row = 0; row < rows; ++row) {
         const int line = first + row;

@@ -387,6 +387,25 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond\nthird line\n"));
     }
 
+    void mouseClickPlacesTheCaret()
+    {
+        TShowTextDialog d;
+        const QByteArray digits = "0123456789";
+        QVERIFY(open(d, write(QStringLiteral("click.log"), "short\n" + digits.repeated(11) + "\nend\n"), 1));
+        TextLinesView *view = memo(d);
+        const QFontMetricsF fm(view->font());
+        const QString line = QString::fromLatin1(digits.repeated(11));
+        // Just right of the left edge of column 100 in the second row, after the margin.
+        const int x = qCeil(4 + fm.horizontalAdvance(line.left(100)) + 1);
+        const int y = view->fontMetrics().lineSpacing() + 2;
+        QVERIFY(x < view->viewport()->width());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+        QCOMPARE(view->caret(), (TextLinesView::Pos{1, 100}));
+        QCOMPARE(d.currentLine(), 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, 2 * y));
+        QCOMPARE(view->selectedText(), QStringLiteral("0123456789\n"));
+    }
+
     void deletingTheSelectionSavesTheFile_data()
     {
         QTest::addColumn<bool>("fromKey");
