@@ -18,6 +18,9 @@ using qv::TextLines;
 namespace {
 
 constexpr int kMargin = 4;
+// Longer lines are laid out on the fixed-pitch grid, so a line of megabytes is neither
+// measured nor drawn as a whole.
+constexpr qsizetype kMeasuredLength = 2000;
 
 bool isWordChar(QChar c)
 {
@@ -85,18 +88,30 @@ void TextLinesView::updateScrollBars()
     horizontalScrollBar()->setSingleStep(int(std::ceil(charWidth)));
 }
 
-QString TextLinesView::shownLine(int line) const
+qreal TextLinesView::charWidth() const
 {
-    QString text = m_lines->line(line).toString();
+    const QFontMetricsF fm(font());
+    return std::max(fm.horizontalAdvance(QLatin1Char('M')), fm.horizontalAdvance(QLatin1Char('W')));
+}
+
+bool TextLinesView::onGrid(int line) const
+{
+    return m_lines->lineLength(line) > kMeasuredLength;
+}
+
+QString TextLinesView::shownText(int line, qsizetype from, qsizetype to) const
+{
+    QString text = m_lines->line(line).mid(from, to - from).toString();
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return text;
 }
 
 qreal TextLinesView::xOf(int line, qsizetype column) const
 {
-    const QString text = shownLine(line);
-    return kMargin - horizontalScrollBar()->value() +
-           QFontMetricsF(font()).horizontalAdvance(text.left(column));
+    const qreal left = kMargin - horizontalScrollBar()->value();
+    if (onGrid(line))
+        return left + column * charWidth();
+    return left + QFontMetricsF(font()).horizontalAdvance(shownText(line, 0, column));
 }
 
 qsizetype TextLinesView::offsetOf(Pos pos) const
@@ -132,9 +147,11 @@ TextLinesView::Pos TextLinesView::posAt(const QPoint &point) const
     const int line = std::clamp(firstVisibleLine() +
                                     (point.y() < 0 ? point.y() / rowHeight() - 1 : point.y() / rowHeight()),
                                 0, lineCount() - 1);
-    const QString text = shownLine(line);
-    const QFontMetricsF fm(font());
     const qreal x = point.x() + horizontalScrollBar()->value() - kMargin;
+    if (onGrid(line))
+        return {line, std::clamp<qsizetype>(qRound64(x / charWidth()), 0, m_lines->lineLength(line))};
+    const QString text = shownText(line, 0, m_lines->lineLength(line));
+    const QFontMetricsF fm(font());
     // The column whose left edge is nearest to the point.
     qreal left = 0;
     qsizetype column = 0;
@@ -296,10 +313,20 @@ void TextLinesView::paintEvent(QPaintEvent *)
         const QRect rowRect(0, y, width, h);
         if (line == m_caret.line && !hasSelection())
             p.fillRect(rowRect, lineColor);
-        const QString text = shownLine(line);
-        const qreal x0 = kMargin - horizontalScrollBar()->value();
+        // Only the part in sight of a very long line is drawn.
+        const qsizetype length = m_lines->lineLength(line);
+        qsizetype shownFrom = 0;
+        qsizetype shownTo = length;
+        if (onGrid(line)) {
+            const qreal cw = charWidth();
+            shownFrom = std::clamp<qsizetype>(qsizetype((horizontalScrollBar()->value() - kMargin) / cw) - 1,
+                                              0, length);
+            shownTo = std::min(length, shownFrom + qsizetype(width / cw) + 3);
+        }
+        const QString text = shownText(line, shownFrom, shownTo);
+        const qreal x0 = xOf(line, shownFrom);
         const qsizetype start = m_lines->lineStart(line);
-        const qsizetype end = start + text.size();
+        const qsizetype end = start + length;
         QRectF selected;
         if (selStart < selEnd && selStart <= end && selEnd > start) {
             const qsizetype from = std::max(selStart, start) - start;

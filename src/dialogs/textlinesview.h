@@ -74,7 +74,9 @@ protected:
 private:
     Pos posAt(const QPoint &point) const;
     qreal xOf(int line, qsizetype column) const;
-    QString shownLine(int line) const;
+    QString shownText(int line, qsizetype from, qsizetype to) const;
+    qreal charWidth() const;
+    bool onGrid(int line) const;
     int rowHeight() const;
     int fullRows() const;
     void updateScrollBars();

@@ -406,6 +406,30 @@ private Q_SLOTS:
         QCOMPARE(view->selectedText(), QStringLiteral("0123456789\n"));
     }
 
+    // A line of a million characters: the caret reaches its end, the view follows it, and a
+    // click there lands on the characters drawn there.
+    void handlesAVeryLongLine()
+    {
+        TShowTextDialog d;
+        QByteArray line;
+        for (int i = 0; i < 100000; ++i)
+            line += "abcdefghi" + QByteArray::number(i % 10);
+        QVERIFY(open(d, write(QStringLiteral("long.log"), "first\n" + line + "\nlast"), 2));
+        TextLinesView *view = memo(d);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->caret(), (TextLinesView::Pos{1, 1000000}));
+        QVERIFY(view->horizontalScrollBar()->value() > 0);
+        QVERIFY(!d.grab().isNull());
+        const int y = view->fontMetrics().lineSpacing() * (1 - view->firstVisibleLine()) + 2;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, y));
+        const TextLinesView::Pos clicked = view->caret();
+        QCOMPARE(clicked.line, 1);
+        QVERIFY(clicked.column > 990000 && clicked.column < 1000000);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QString(QChar::fromLatin1(line.at(clicked.column))));
+    }
+
     void deletingTheSelectionSavesTheFile_data()
     {
         QTest::addColumn<bool>("fromKey");
