@@ -292,6 +292,7 @@ void DirsentryMonitor::Rescan(int id)
         if (!e->FileList.Contains(rel) && e->MonFilter.Passes(rel) && e->FileList.Add(rel)) {
             ++m_fileCount;
             ++queued;
+            m_journal.Added(e->BuTask, e->Dir, rel);
         }
     }
     AddLog(QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id)

@@ -244,10 +244,14 @@ void TestDirsentryMonitor::overflowRescansChangedFiles()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(start.addSecs(5), QFileDevice::FileModificationTime));
     }
+    QVERIFY(m->SaveSettings());
     source(0)->fail(ChangeSource::OverflowError, QStringLiteral("Too many changes"));
     QCOMPARE(m->Entry(1)->FileList.Items(), (QStringList{QStringLiteral("deep/new1.txt"), QStringLiteral("new2.txt")}));
     QCOMPARE(m->FileCount(), 2);
     QVERIFY(m_log.last().contains(QStringLiteral("2 file(s) queued")));
+    // Found by the scan, they are as safe from a crash as reported changes.
+    QVERIFY(m->Journal().Flush());
+    QCOMPARE(pendingAfterCrash(), (QStringList{QStringLiteral("deep/new1.txt"), QStringLiteral("new2.txt")}));
 }
 
 void TestDirsentryMonitor::stopRunsLastPass()
