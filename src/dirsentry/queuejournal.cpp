@@ -111,6 +111,8 @@ QueueJournal::~QueueJournal()
 
 QString QueueJournal::PathFor(const QString &iniName)
 {
+    if (iniName.isEmpty())
+        return QString();
     QString path = iniName;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));

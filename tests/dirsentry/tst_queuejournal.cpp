@@ -50,6 +50,7 @@ void TestQueueJournal::pathBesideSettings_data()
     QTest::addColumn<QString>("journal");
     QTest::newRow("ini") << QStringLiteral("/c/Quorvane6/Dirsentry.ini")
                          << QStringLiteral("/c/Quorvane6/Dirsentry.queue");
+    QTest::newRow("none") << QString() << QString();
     QTest::newRow("no extension") << QStringLiteral("/c/q.d/Dirsentry")
                                   << QStringLiteral("/c/q.d/Dirsentry.queue");
 }
