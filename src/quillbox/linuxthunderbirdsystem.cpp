@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,11 +43,29 @@ qint64 realUid(const QByteArray &status)
     return -1;
 }
 
+// Field 22 of /proc/<pid>/stat: the start in clock ticks after boot; -1 when absent.
+qint64 startTicks(const QByteArray &stat)
+{
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.size() > 19 ? fields.at(19).toLongLong(&ok) : -1;
+    return ok ? ticks : -1;
+}
+
 } // namespace
 
 LinuxThunderbirdSystem::LinuxThunderbirdSystem(const QString &procRoot, qint64 uid)
     : m_procRoot(procRoot), m_uid(uid >= 0 ? uid : qint64(::getuid()))
 {
+    for (const QByteArray &line : readSmall(m_procRoot + QStringLiteral("/stat")).split('\n'))
+        if (line.startsWith("btime ")) {
+            bool ok = false;
+            const qint64 boot = line.mid(6).trimmed().toLongLong(&ok);
+            m_bootTime = ok ? boot : -1;
+        }
 }
 
 bool LinuxThunderbirdSystem::process(qint64 pid, TbProcessInfo *info) const
@@ -57,12 +76,16 @@ bool LinuxThunderbirdSystem::process(qint64 pid, TbProcessInfo *info) const
     // A process may end while it is read: then it is simply not there.
     QString comm;
     char state = 0;
-    if (!qv::LinuxProcessControl::parseStat(readSmall(folder + QStringLiteral("/stat")), &comm, &state) ||
-        state == 'Z' || state == 'X')
+    const QByteArray stat = readSmall(folder + QStringLiteral("/stat"));
+    if (!qv::LinuxProcessControl::parseStat(stat, &comm, &state) || state == 'Z' || state == 'X')
         return false;
     TbProcessInfo result;
     result.pid = pid;
     result.comm = comm;
+    const qint64 ticks = startTicks(stat);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (ticks >= 0 && m_bootTime >= 0 && perSecond > 0)
+        result.started = m_bootTime + ticks / perSecond;
     result.uid = realUid(readSmall(folder + QStringLiteral("/status")));
     result.exe = readLinkRaw(folder + QStringLiteral("/exe"));
     if (result.exe.endsWith(QLatin1String(" (deleted)")))
@@ -91,6 +114,14 @@ QList<TbProcessInfo> LinuxThunderbirdSystem::processes() const
 QString LinuxThunderbirdSystem::linkTarget(const QString &file) const
 {
     return readLinkRaw(file);
+}
+
+qint64 LinuxThunderbirdSystem::linkTime(const QString &file) const
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(file).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_mtime);
 }
 
 qint64 LinuxThunderbirdSystem::lockHolder(const QString &file) const

@@ -12,9 +12,11 @@ public:
     QList<TbProcessInfo> processes() const override;
     bool process(qint64 pid, TbProcessInfo *info) const override;
     QString linkTarget(const QString &file) const override;
+    qint64 linkTime(const QString &file) const override;
     qint64 lockHolder(const QString &file) const override;
 
 private:
     QString m_procRoot;
     qint64 m_uid;
+    qint64 m_bootTime = -1; // "btime" of <root>/stat
 };

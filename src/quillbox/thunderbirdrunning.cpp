@@ -56,7 +56,11 @@ TbRunningState ThunderbirdRunning(const QStringList &profileFolders, const Thund
         // process of ours and does not count.
         const qint64 pid = lockPid(system.linkTarget(dir + QStringLiteral("lock")));
         TbProcessInfo owner;
-        if (pid > 0 && system.process(pid, &owner) && owner.uid == uid)
+        // A process that started after the lock was made cannot have made it: its id was reused
+        // after a crash left the lock behind (a second of slack for the clock-tick rounding).
+        const qint64 made = system.linkTime(dir + QStringLiteral("lock"));
+        if (pid > 0 && system.process(pid, &owner) && owner.uid == uid &&
+            (owner.started < 0 || made < 0 || owner.started <= made + 1))
             state.reasons.append(QString(_("The lock of \"%1\" names the running process %2."))
                                      .arg(folder, QString::number(pid)));
         const qint64 holder = system.lockHolder(dir + QStringLiteral(".parentlock"));

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void writeBackEncodings();
     void writeBackIntoDataFolder();
     void writeBackRefusesLossyText();
+    void writeBackAddsMissingKey();
 
 private:
     // A data folder with the real registry; Profile1's absolute path points into the temp folder.
@@ -425,6 +426,20 @@ void TestThunderbirdProfiles::writeBackRefusesLossyText()
                                          &error));
     QVERIFY(error.contains(QStringLiteral("profiles.ini")));
     QCOMPARE(readBytes(m_tb + QStringLiteral("profiles.ini")), ini);
+}
+
+void TestThunderbirdProfiles::writeBackAddsMissingKey()
+{
+    // Without IsRelative (relative by default) and Name (default-release by default).
+    writeBytes(m_tb + QStringLiteral("profiles.ini"),
+               "[Profile0]\r\nPath=x\r\n\r\n[General]\r\nVersion=2\r\n");
+    QVERIFY(QDir().mkpath(m_tb + QStringLiteral("x")));
+    TThunderbirdProfiles registry(m_tb);
+    QVERIFY(registry.DiscoverProfiles());
+    QVERIFY(registry.UpdateProfileEntry(QStringLiteral("default-release"), m_work));
+    QCOMPARE(readBytes(m_tb + QStringLiteral("profiles.ini")),
+             "[Profile0]\r\nPath=" + QFile::encodeName(m_work) +
+                 "\r\nIsRelative=0\r\n\r\n[General]\r\nVersion=2\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestThunderbirdProfiles)

@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,15 +34,23 @@ void makeLink(const QString &target, const QString &link)
     QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
 }
 
-// One process folder: "pid:comm:state:uid:exe:argv0".
+constexpr qint64 kBootTime = 1600000000;
+constexpr qint64 kLockTime = 1700000000;
+
+// One process folder: "pid:comm:state:uid:exe:argv0[:start]", start in seconds relative to
+// the time the profile's lock was made.
 void makeProcess(const QString &root, const QString &spec)
 {
     const QStringList f = spec.split(QLatin1Char(':'));
     const QString folder = root + QLatin1Char('/') + f[0];
     QVERIFY(QDir().mkpath(folder));
-    writeFile(folder + QStringLiteral("/stat"), (f[0] + QStringLiteral(" (") + f[1] + QStringLiteral(") ") +
-                                                 f[2] + QStringLiteral(" 1 1 1 0 -1"))
-                                                    .toUtf8());
+    const qint64 ticks =
+        (kLockTime + f.value(6, QStringLiteral("-3600")).toLongLong() - kBootTime) * ::sysconf(_SC_CLK_TCK);
+    writeFile(folder + QStringLiteral("/stat"),
+              (f[0] + QStringLiteral(" (") + f[1] + QStringLiteral(") ") + f[2] +
+               QStringLiteral(" 1 1 1 0 -1 4194560 0 0 0 0 5 2 0 0 20 0 1 0 ") + QString::number(ticks) +
+               QStringLiteral(" 1000 100"))
+                  .toUtf8());
     writeFile(folder + QStringLiteral("/status"),
               QStringLiteral("Name:\t%1\nUid:\t%2\t%2\t%2\t%2\n").arg(f[1], f[3]).toUtf8());
     if (!f[4].isEmpty())
@@ -119,6 +128,11 @@ void TestThunderbirdRunning::fakeProc_data()
         << QStringList{u"52:x:S:"_s + other + u"::x"_s} << u"127.0.1.1:+52"_s << QStringList();
     QTest::newRow("lock of a dead process")
         << QStringList{u"53:x:Z:1000::x"_s} << u"127.0.1.1:+53"_s << QStringList();
+    QTest::newRow("lock older than its process: a reused id")
+        << QStringList{u"55:renamed:S:1000::tb:+60"_s} << u"127.0.1.1:+55"_s << QStringList();
+    QTest::newRow("lock made by a process started just before")
+        << QStringList{u"56:renamed:S:1000::tb:-1"_s} << u"127.0.1.1:+56"_s
+        << QStringList{u"The lock of \"@\" names the running process 56."_s};
     QTest::newRow("malformed lock") << QStringList{u"54:x:S:1000::x"_s} << u"127.0.1.1:54"_s << QStringList();
 }
 
@@ -133,10 +147,16 @@ void TestThunderbirdRunning::fakeProc()
     QVERIFY(QDir().mkpath(root));
     QVERIFY(QDir().mkpath(profile));
     writeFile(root + QStringLiteral("/uptime"), "1.0 1.0\n"); // not a process
+    writeFile(root + QStringLiteral("/stat"),
+              "cpu  1 2 3\nbtime " + QByteArray::number(kBootTime) + "\nprocesses 9\n");
     for (const QString &p : processes)
         makeProcess(root, p);
-    if (!lock.isEmpty())
+    if (!lock.isEmpty()) {
         makeLink(lock, profile + QStringLiteral("/lock"));
+        const struct timespec times[2] = {{kLockTime, 0}, {kLockTime, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(profile + QStringLiteral("/lock")).constData(), times,
+                            AT_SYMLINK_NOFOLLOW) == 0);
+    }
     const LinuxThunderbirdSystem system(root, kUser);
     const TbRunningState state = ThunderbirdRunning({profile}, system);
     QStringList expected = reasons;
