@@ -188,10 +188,19 @@ bool TThunderbirdProfiles::UpdateProfileEntry(const QString &mailProfile, const 
             *error = QString(_("Cannot read \"%1\": %2")).arg(TbProf(), why);
         return false;
     }
-    ini.setEncoding(m_tbEnc, m_tbBom);
+    // Written back in the encoding and byte-order mark state it has now.
 
     TMailProfile &profile = m_list.Profile(index);
     const QString section = profile.SectionName;
+    // Thunderbird may have rewritten the file since it was read: never write into a section
+    // that now holds another profile, nor create a half one.
+    if (!ini.sectionExists(section) ||
+        ini.value(section, QStringLiteral("Name"), QStringLiteral("default-release"))
+                .compare(m_list.Key(index), Qt::CaseInsensitive) != 0) {
+        if (error)
+            *error = QString(_("Profile \"%1\" not found!")).arg(mailProfile);
+        return false;
+    }
     const QString oldPath = ini.value(section, QStringLiteral("Path"), profile.Path);
 
     const QString dir = withoutSlash(mailDir);

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void writeBackIntoDataFolder();
     void writeBackRefusesLossyText();
     void writeBackAddsMissingKey();
+    void writeBackAfterRegistryChanged();
 
 private:
     // A data folder with the real registry; Profile1's absolute path points into the temp folder.
@@ -440,6 +441,28 @@ void TestThunderbirdProfiles::writeBackAddsMissingKey()
     QCOMPARE(readBytes(m_tb + QStringLiteral("profiles.ini")),
              "[Profile0]\r\nPath=" + QFile::encodeName(m_work) +
                  "\r\nIsRelative=0\r\n\r\n[General]\r\nVersion=2\r\n");
+}
+
+void TestThunderbirdProfiles::writeBackAfterRegistryChanged()
+{
+    writeBytes(m_tb + QStringLiteral("profiles.ini"),
+               "[Profile0]\nName=a\nPath=a\n\n[Profile1]\nName=b\nPath=b\n");
+    QVERIFY(QDir().mkpath(m_tb + QStringLiteral("a")));
+    QVERIFY(QDir().mkpath(m_tb + QStringLiteral("b")));
+    TThunderbirdProfiles registry(m_tb);
+    QVERIFY(registry.DiscoverProfiles());
+    // Thunderbird removed profile a and renumbered; it also wrote a byte-order mark.
+    const QByteArray now("\xEF\xBB\xBF[Profile0]\nName=b\nPath=b\n");
+    writeBytes(m_tb + QStringLiteral("profiles.ini"), now);
+    QString error;
+    QVERIFY(!registry.UpdateProfileEntry(QStringLiteral("a"), m_work, &error));
+    QCOMPARE(error, QStringLiteral("Profile \"a\" not found!"));
+    QVERIFY(!registry.UpdateProfileEntry(QStringLiteral("b"), m_work, &error));
+    QCOMPARE(readBytes(m_tb + QStringLiteral("profiles.ini")), now);
+    QVERIFY(registry.DiscoverProfiles());
+    QVERIFY(registry.UpdateProfileEntry(QStringLiteral("b"), m_work, &error));
+    QCOMPARE(readBytes(m_tb + QStringLiteral("profiles.ini")),
+             "\xEF\xBB\xBF[Profile0]\nName=b\nPath=" + QFile::encodeName(m_work) + "\nIsRelative=0\n");
 }
 
 QTEST_GUILESS_MAIN(TestThunderbirdProfiles)
