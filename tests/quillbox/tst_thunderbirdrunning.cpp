@@ -193,13 +193,14 @@ void TestThunderbirdRunning::realParentLock()
     const LinuxThunderbirdSystem system;
     QCOMPARE(system.lockHolder(lockFile), qint64(-1));
 
+    const QByteArray lockPath = QFile::encodeName(lockFile);
     int ready[2];
     QVERIFY(::pipe(ready) == 0);
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         // Only system calls from here: hold the lock until killed.
-        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR);
+        const int fd = ::open(lockPath.constData(), O_RDWR);
         struct flock lock = {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
@@ -210,12 +211,13 @@ void TestThunderbirdRunning::realParentLock()
     }
     ::close(ready[1]);
     char ok = 0;
-    QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
+    const ssize_t got = ::read(ready[0], &ok, 1);
     ::close(ready[0]);
     const qint64 holder = system.lockHolder(lockFile);
     const TbRunningState state = ThunderbirdRunning({dir.path()}, system);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+    QCOMPARE(got, ssize_t(1));
     QCOMPARE(ok, '1');
     QCOMPARE(holder, qint64(child));
     QVERIFY(state.running);
