@@ -125,12 +125,6 @@ bool ProfileIniFile::load(const QString &fileName, QString *error, const Encodin
     return true;
 }
 
-void ProfileIniFile::setEncoding(Encoding encoding, bool bom)
-{
-    m_encoding = encoding;
-    m_bom = bom && encoding != enAnsi;
-}
-
 QStringList ProfileIniFile::sections() const
 {
     QStringList result;

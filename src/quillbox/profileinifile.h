@@ -20,7 +20,6 @@ public:
 
     Encoding encoding() const { return m_encoding; }
     bool hasBom() const { return m_bom; }
-    void setEncoding(Encoding encoding, bool bom);
 
     // Section names in file order (a repeated name appears twice).
     QStringList sections() const;
