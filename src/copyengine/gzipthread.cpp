@@ -20,16 +20,19 @@
 #include <unistd.h>
 #include <zlib.h>
 
-
 namespace {
 
 int zlibLevel(TZCompressionLevel level)
 {
     switch (level) {
-    case zcNone: return 0;
-    case zcFastest: return 1;
-    case zcMax: return 9;
-    default: return Z_DEFAULT_COMPRESSION;
+    case zcNone:
+        return 0;
+    case zcFastest:
+        return 1;
+    case zcMax:
+        return 9;
+    default:
+        return Z_DEFAULT_COMPRESSION;
     }
 }
 
@@ -148,7 +151,8 @@ int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
     const size_t bound = libdeflate_deflate_compress_bound(c, size_t(n));
     if (m_outBuffer.size() < qsizetype(bound))
         m_outBuffer.resize(qsizetype(bound));
-    const size_t produced = libdeflate_deflate_compress(c, FBuffer.constData(), size_t(n), m_outBuffer.data(), bound);
+    const size_t produced =
+        libdeflate_deflate_compress(c, FBuffer.constData(), size_t(n), m_outBuffer.data(), bound);
     if (produced == 0) {
         FSysErrMsg = SysErrorText(ENOMEM);
         return CopyError::WriteFailed;
@@ -293,6 +297,11 @@ int TGZipThread::InflateData(TStream *source, TStream *dest, qint64 length, bool
         if (UserBreak())
             rc = CopyError::UserBreak;
     }
+    // The stream must fill its space exactly: bytes after its end are not part of any copy.
+    if (rc == 0 && (z.avail_in != 0 || remaining != 0)) {
+        FSysErrMsg = _("Data follow the end of the compressed data");
+        rc = CopyError::VerifyFailed;
+    }
     inflateEnd(&z);
     return rc;
 }
@@ -315,8 +324,8 @@ int TGZipThread::CompressAndEncrypt(bool compress)
     if (!compress) {
         UTotal = SrcSize;
         DoProgress(acEncrypt, -SrcSize, false);
-        return EncryptErrorCode(FCrypting->EncryptStreamEx(sSource.get(), sDest.get(), true,
-                                                           [this] { return UserBreak(); }));
+        return EncryptErrorCode(
+            FCrypting->EncryptStreamEx(sSource.get(), sDest.get(), true, [this] { return UserBreak(); }));
     }
     std::unique_ptr<TStream> intermediate;
     if (SrcSize > kInMemoryLimit) {
@@ -342,8 +351,8 @@ int TGZipThread::CompressAndEncrypt(bool compress)
     const qint64 size = intermediate->Position();
     DoProgress(acEncrypt, -size, false);
     intermediate->Seek(0);
-    return EncryptErrorCode(FCrypting->EncryptStreamEx(intermediate.get(), sDest.get(), true,
-                                                       [this] { return UserBreak(); }));
+    return EncryptErrorCode(
+        FCrypting->EncryptStreamEx(intermediate.get(), sDest.get(), true, [this] { return UserBreak(); }));
 }
 
 int TGZipThread::GzCompress()
@@ -408,6 +417,8 @@ int TGZipThread::GzVerify()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
+    // Announced before anything is read: the header is part of what is checked.
+    DoProgress(acVerify, FCrypting ? -dest.Size() : -UTotal, false);
     const quint32 kept = FCrc;
     TGzHeaderInfo info;
     rc = ReadGzHeader(&dest, info);
@@ -415,10 +426,14 @@ int TGZipThread::GzVerify()
         return rc;
     FCrc = 0;
     UTotal = 0;
+    if (info.SizesStored && info.CSize != dest.Size() - info.DataStart - 8) {
+        FSysErrMsg = _("The sizes in the header do not match the file");
+        return CopyError::VerifyFailed;
+    }
     if (info.KeyMode < 0) {
-        DoProgress(acVerify, -info.USize, false);
         rc = InflateData(&dest, nullptr, dest.Size() - info.DataStart - 8, true);
-        if (rc == 0 && (FCrc != kept || quint32(UTotal) != quint32(info.USize))) {
+        if (rc == 0 && (FCrc != kept || quint32(UTotal) != quint32(info.USize) ||
+                        (info.SizesStored && UTotal != info.USize))) {
             FSysErrMsg = _("The copy differs from the source");
             rc = CopyError::VerifyFailed;
         }
@@ -427,10 +442,10 @@ int TGZipThread::GzVerify()
             FSysErrMsg = _("The copy is encrypted and no password was given");
             return CopyError::VerifyFailed;
         }
-        DoProgress(acVerify, -info.CSize, false);
         if (info.KeyMode >= 1 && info.KeyMode <= 3)
             FCrypting->SetKeyMode(info.KeyMode);
-        const TOpResult r = FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
+        const TOpResult r =
+            FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
         rc = r == orOk ? 0 : r == orUserBreak ? int(CopyError::UserBreak) : int(CopyError::VerifyFailed);
         FCrc = kept;
     }
