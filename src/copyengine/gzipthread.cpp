@@ -165,7 +165,6 @@ int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
 int TGZipThread::CompressParallel(TStream *dest, bool speedLimit)
 {
     TParallelDeflate deflater(m_deflateLevel);
-    const int inFlight = TParallelDeflate::Workers() + 1;
     const qint64 startPos = dest->Position();
     int rc = 0;
     auto takeOldest = [&] {
@@ -178,19 +177,31 @@ int TGZipThread::CompressParallel(TStream *dest, bool speedLimit)
         FCrc = quint32(crc32_combine(FCrc, c.Crc, z_off_t(c.InputSize)));
         rc = WriteTo(dest, c.Data.constData(), c.Data.size());
     };
+    // Reading, writing and the CRC's combination stay here; the workers deflate and sum.
+    // Each chunk is read straight into the buffer the workers get, saving a copy.
     qint64 remaining = SrcSize;
+    qint64 sinceProgress = 0;
     while (rc == 0 && remaining > 0) {
         FEvent.Wait();
-        const qint64 n = qMin<qint64>(FBufSize, remaining);
-        rc = FillExactly(sSource.get(), n);
-        if (rc != 0)
+        const qint64 n = qMin<qint64>(TParallelDeflate::kChunkSize, remaining);
+        QByteArray chunk(n, Qt::Uninitialized);
+        const qint64 got = sSource->Read(chunk.data(), n);
+        if (got != n) {
+            FSysErrMsg = got < 0 ? SysErrorText(sSource->LastError())
+                                 : _("The source ended before its size was reached");
+            rc = CopyError::ReadFailed;
             break;
+        }
         remaining -= n;
         UTotal += n;
-        deflater.Push(QByteArray(FBuffer.constData(), n), remaining == 0);
-        while (rc == 0 && deflater.Pending() >= inFlight)
+        deflater.Push(std::move(chunk), remaining == 0);
+        while (rc == 0 && deflater.Pending() >= deflater.Window())
             takeOldest();
-        DoProgress(acCompress, UTotal, speedLimit);
+        sinceProgress += n;
+        if (sinceProgress >= qint64(FBufSize) || remaining == 0) {
+            sinceProgress = 0;
+            DoProgress(acCompress, UTotal, speedLimit);
+        }
         if (UserBreak() && rc == 0)
             rc = CopyError::UserBreak;
     }

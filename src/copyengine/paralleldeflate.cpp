@@ -1,7 +1,6 @@
 #include "paralleldeflate.h"
 
 #include <algorithm>
-#include <thread>
 #include <zlib.h>
 
 namespace {
@@ -46,31 +45,62 @@ TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *
 
 } // namespace
 
-TParallelDeflate::TParallelDeflate(int level) : m_level(level) {}
+TParallelDeflate::TParallelDeflate(int level, int workers) : m_level(level)
+{
+    for (int i = 0; i < std::max(1, workers); ++i)
+        m_threads.emplace_back([this] { work(); });
+}
 
 TParallelDeflate::~TParallelDeflate()
 {
-    for (std::future<Chunk> &job : m_jobs)
-        job.wait();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_queue.clear(); // their results are not wanted any more
+    }
+    m_wake.notify_all();
+    for (std::thread &t : m_threads)
+        t.join();
+}
+
+void TParallelDeflate::work()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        job.result.set_value(deflateChunk(*job.input, job.previous.get(), job.last, m_level));
+    }
 }
 
 void TParallelDeflate::Push(QByteArray input, bool last)
 {
     auto current = std::make_shared<const QByteArray>(std::move(input));
-    std::shared_ptr<const QByteArray> previous = std::move(m_previous);
-    const int level = m_level;
-    m_jobs.push_back(std::async(std::launch::async, [current, previous, last, level] {
-        return deflateChunk(*current, previous.get(), last, level);
-    }));
+    Job job;
+    job.input = current;
+    job.previous = std::move(m_previous);
+    job.last = last;
+    m_results.push_back(job.result.get_future());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
     m_previous = last ? nullptr : current;
 }
 
 TParallelDeflate::Chunk TParallelDeflate::TakeOldest()
 {
-    if (m_jobs.empty())
+    if (m_results.empty())
         return {};
-    Chunk c = m_jobs.front().get();
-    m_jobs.pop_front();
+    Chunk c = m_results.front().get();
+    m_results.pop_front();
     return c;
 }
 
