@@ -481,7 +481,6 @@ bool CheckZipDirectory(TStream *s, TZipFileInfo &info, QString *why)
         }
         return true;
     });
-    Q_UNUSED(localZip64)
     if (!extraOk || c.LocalOffset != 0 || c.DiskStart != 0 || c.Version != info.Version ||
         c.Flag != info.Flag || c.Method != info.Method || c.TimeStamp != info.TimeStamp ||
         c.NameBytes != info.NameBytes || c.KeyMode != localKeyMode || c.ActualMethod != localActual ||
@@ -501,7 +500,8 @@ bool CheckZipDirectory(TStream *s, TZipFileInfo &info, QString *why)
         if (!s->Seek(dataEnd) || !readExact(s, d, 4))
             return fail(damaged);
         const bool sig = GetLE32(d) == 0x08074B50;
-        const bool big = c.CSize > 0xFFFFFFFFLL || c.USize > 0xFFFFFFFFLL;
+        // With a zip64 field in the local header the descriptor holds 8-byte sizes.
+        const bool big = localZip64 || c.CSize > 0xFFFFFFFFLL || c.USize > 0xFFFFFFFFLL;
         const int len = (sig ? 4 : 0) + 4 + (big ? 16 : 8);
         if (!s->Seek(dataEnd) || !readExact(s, d, len))
             return fail(damaged);

@@ -261,6 +261,64 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dst));
     }
 
+    // What the usual tools write passes too: streamed entries, zip64 fields, extra fields.
+    void otherToolsFilesPass_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("zip") << QStringLiteral("zip -q OUT z.txt") << QStringLiteral("a.zip");
+        QTest::newRow("zip, stored") << QStringLiteral("zip -q -0 OUT z.txt") << QStringLiteral("b.zip");
+        QTest::newRow("zip from a pipe (data descriptor)")
+            << QStringLiteral("cat z.txt | zip -q - - > OUT") << QStringLiteral("c.zip");
+        QTest::newRow("7z zip") << QStringLiteral("7z a -tzip -bd OUT z.txt > /dev/null")
+                                << QStringLiteral("d.zip");
+        QTest::newRow("pigz zip (zip64 descriptor)")
+            << QStringLiteral("pigz -K -c z.txt > OUT") << QStringLiteral("e.zip");
+        QTest::newRow("gzip") << QStringLiteral("gzip -c z.txt > OUT") << QStringLiteral("f.gz");
+        QTest::newRow("gzip from a pipe")
+            << QStringLiteral("cat z.txt | gzip > OUT") << QStringLiteral("g.gz");
+        QTest::newRow("pigz") << QStringLiteral("pigz -c z.txt > OUT") << QStringLiteral("h.gz");
+        QTest::newRow("7z gzip") << QStringLiteral("7z a -tgzip -bd OUT z.txt > /dev/null")
+                                 << QStringLiteral("i.gz");
+    }
+    void otherToolsFilesPass()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, output);
+        const QString program = command.section(QLatin1Char(' '), 0, 0) == QLatin1String("cat")
+                                    ? command.section(QLatin1Char(' '), 3, 3)
+                                    : command.section(QLatin1Char(' '), 0, 0);
+        if (!have(program.toLatin1().constData()))
+            QSKIP("the tool is not installed");
+        const QString out = path(output);
+        QFile::remove(out);
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QString(command).replace(QStringLiteral("OUT"), out)});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        TCopyReader reader;
+        QVERIFY2(reader.Verify(out) == 0, qPrintable(reader.SysErrorMsg()));
+    }
+
+    // Only single-entry zips are checked whole; more entries are not passed as sound.
+    void moreEntriesAreNotPassed()
+    {
+        if (!have("zip"))
+            QSKIP("zip is not installed");
+        const QString out = path(QStringLiteral("two.zip"));
+        QFile::remove(out);
+        writeFile(path(QStringLiteral("second.txt")), "second");
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral("zip"),
+                {QStringLiteral("-q"), out, QStringLiteral("z.txt"), QStringLiteral("second.txt")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!weAccept(out));
+    }
+
     // Every single-byte change of a small zip and gz: whatever we accept, the others accept.
     void byteFlipSweep_data()
     {
