@@ -1,20 +1,24 @@
 #include "paralleldeflate.h"
 
 #include <algorithm>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
 
 constexpr qsizetype kWindow = 32768;
 
-TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *previous, bool last,
-                                     int level)
+// `z` is the worker's own stream, set up once: a fresh one per chunk would cost its
+// allocation and clearing each time.
+TParallelDeflate::Chunk deflateChunk(z_stream &z, const QByteArray &input, const QByteArray *previous,
+                                     bool last)
 {
     TParallelDeflate::Chunk out;
     out.InputSize = input.size();
-    out.Crc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(input.constData()), size_t(input.size())));
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // libdeflate's CRC-32 uses the carry-less multiply where the processor has it, several
+    // times faster than zlib's; the sum is the same.
+    out.Crc = quint32(libdeflate_crc32(0, input.constData(), size_t(input.size())));
+    if (deflateReset(&z) != Z_OK)
         return out;
     if (previous && !previous->isEmpty()) {
         const qsizetype n = std::min(kWindow, previous->size());
@@ -37,7 +41,6 @@ TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *
             break;
         out.Data.resize(out.Data.size() * 2);
     }
-    deflateEnd(&z);
     out.Data.resize(produced);
     out.Ok = rc != Z_STREAM_ERROR && z.avail_in == 0 && (!last || rc == Z_STREAM_END);
     return out;
@@ -65,18 +68,22 @@ TParallelDeflate::~TParallelDeflate()
 
 void TParallelDeflate::work()
 {
+    z_stream z{};
+    const bool ready = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     for (;;) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
             if (m_stop)
-                return;
+                break;
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        job.result.set_value(deflateChunk(*job.input, job.previous.get(), job.last, m_level));
+        job.result.set_value(ready ? deflateChunk(z, *job.input, job.previous.get(), job.last) : Chunk());
     }
+    if (ready)
+        deflateEnd(&z);
 }
 
 void TParallelDeflate::Push(QByteArray input, bool last)
