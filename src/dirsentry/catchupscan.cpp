@@ -1,0 +1,156 @@
+#include "catchupscan.h"
+
+#include "copyengine/storedcopyinfo.h"
+#include "tasks/destinationlayout.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Copies carry the original's time; zip headers keep it in 2-second steps.
+constexpr qint64 kTimeSlack = 2;
+
+struct Candidate {
+    QByteArray name;
+    qint64 size = 0;
+    qint64 modTime = 0;
+};
+
+bool sameFile(const Candidate &c, qint64 size, qint64 modTime)
+{
+    return c.size == size && qAbs(c.modTime - modTime) <= kTimeSlack;
+}
+
+bool isDotOrDotDot(const char *n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+// Appends the names of `files` (in `relDir`) whose copy in `destFolder` is missing or differs.
+void compareWithCopies(const CatchUpJob &job, const TMatchList &noComp, const QString &relDir,
+                       const QString &destFolder, const QList<Candidate> &files, QStringList *queued)
+{
+    // One descriptor for the folder: every copy is then looked up by its bare name.
+    const int destFd = ::open(QFile::encodeName(destFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const Candidate &c : files) {
+        const QString name = QFile::decodeName(c.name);
+        bool unchanged = false;
+        if (destFd >= 0) {
+            const DestinationLayout::Plan plan = DestinationLayout::PlanFor(job.compress, noComp, name);
+            if (plan.suffix.isEmpty()) {
+                struct stat st {};
+                unchanged = ::fstatat(destFd, c.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISREG(st.st_mode) && sameFile(c, st.st_size, st.st_mtim.tv_sec);
+            } else {
+                TStoredCopyInfo info;
+                unchanged = ReadStoredCopyInfo(destFolder + name + plan.suffix, job.compress, &info) &&
+                            sameFile(c, info.size, info.modTime);
+            }
+        }
+        if (!unchanged)
+            queued->append(relDir + name);
+    }
+    if (destFd >= 0)
+        ::close(destFd);
+}
+
+} // namespace
+
+QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abort)
+{
+    QStringList queued;
+    TMatchList noComp;
+    noComp.SetCommaText(job.noComp);
+    QString base = QDir::cleanPath(job.dir);
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QByteArray baseBytes = QFile::encodeName(base);
+
+    // Folders relative to the base, each with a trailing "/" ("" is the base itself).
+    QList<QByteArray> stack{QByteArray()};
+    QList<Candidate> files;
+    while (!stack.isEmpty() && !abort.load(std::memory_order_relaxed)) {
+        const QByteArray relDir = stack.takeLast();
+        const int fd =
+            ::open((baseBytes + relDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        DIR *d = ::fdopendir(fd);
+        if (!d) {
+            ::close(fd);
+            continue;
+        }
+        const QString relDirText = QFile::decodeName(relDir);
+        files.clear();
+        while (const dirent *ent = ::readdir(d)) {
+            const char *n = ent->d_name;
+            if (isDotOrDotDot(n))
+                continue;
+            unsigned char type = ent->d_type;
+            struct stat st {};
+            bool statted = false;
+            if (type == DT_UNKNOWN) {
+                // Some file systems do not say the type while listing.
+                if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                statted = true;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            }
+            if (type == DT_DIR) {
+                stack.append(relDir + n + '/');
+                continue;
+            }
+            // Links, devices and sockets are not backed up (the watcher does not follow links either).
+            if (type != DT_REG)
+                continue;
+            // The selection needs no file system access; only selected files are looked at.
+            if (!job.filter.Passes(relDirText + QFile::decodeName(n)))
+                continue;
+            if (!statted && ::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            files.append({QByteArray(n), qint64(st.st_size), qint64(st.st_mtim.tv_sec)});
+        }
+        ::closedir(d);
+        if (files.isEmpty())
+            continue;
+        const QString destFolder =
+            DestinationLayout::DestinationFile(job.destRoot, job.drv, base + relDirText);
+        compareWithCopies(job, noComp, relDirText, destFolder, files, &queued);
+    }
+    // In the pending list's order, so that taking them over appends instead of inserting.
+    std::sort(queued.begin(), queued.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return queued;
+}
+
+CatchUpScanner::CatchUpScanner(QList<CatchUpJob> jobs, QObject *parent)
+    : QThread(parent), m_jobs(std::move(jobs))
+{
+}
+
+CatchUpScanner::~CatchUpScanner()
+{
+    m_abort = true;
+    wait();
+}
+
+void CatchUpScanner::run()
+{
+    for (const CatchUpJob &job : std::as_const(m_jobs)) {
+        if (m_abort)
+            return;
+        const QStringList files = CatchUpScan::Run(job, m_abort);
+        if (m_abort)
+            return;
+        Q_EMIT Scanned(job.id, files);
+    }
+}
