@@ -19,7 +19,8 @@ namespace {
 constexpr qint64 kTimeSlack = 2;
 
 struct Candidate {
-    QByteArray name;
+    QByteArray name; // as stored in the folder
+    QString text;    // decoded once, for the selection and the queue
     qint64 size = 0;
     qint64 modTime = 0;
 };
@@ -41,7 +42,7 @@ void compareWithCopies(const CatchUpJob &job, const TMatchList &noComp, const QS
     // One descriptor for the folder: every copy is then looked up by its bare name.
     const int destFd = ::open(QFile::encodeName(destFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const Candidate &c : files) {
-        const QString name = QFile::decodeName(c.name);
+        const QString &name = c.text;
         bool unchanged = false;
         if (destFd >= 0) {
             const DestinationLayout::Plan plan = DestinationLayout::PlanFor(job.compress, noComp, name);
@@ -112,11 +113,12 @@ QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abo
             if (type != DT_REG)
                 continue;
             // The selection needs no file system access; only selected files are looked at.
-            if (!job.filter.Passes(relDirText + QFile::decodeName(n)))
+            const QString name = QFile::decodeName(n);
+            if (!job.filter.Passes(relDirText + name))
                 continue;
             if (!statted && ::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            files.append({QByteArray(n), qint64(st.st_size), qint64(st.st_mtim.tv_sec)});
+            files.append({QByteArray(n), name, qint64(st.st_size), qint64(st.st_mtim.tv_sec)});
         }
         ::closedir(d);
         if (files.isEmpty())
