@@ -7,6 +7,7 @@
 #include "filestreamfd.h"
 #include "foundation/translate.h"
 #include "nulleventdispatcher.h"
+#include "tempname.h"
 #include "writefilestream.h"
 #include "writefilestreamerror.h"
 
@@ -14,11 +15,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -204,6 +206,13 @@ void TCopyThread::Execute()
 void TCopyThread::Finish(int AError)
 {
     FEvent.Wait();
+    // A temporary still waiting for its verification: renamed now, or removed on failure.
+    if (AError == 0 || CopyError::IsWarning(AError)) {
+        if (const int rc = commitDest())
+            AError = rc;
+    } else if (m_destCreated) {
+        ReleaseStreams(true);
+    }
     if (FCompress && UTotal > 0)
         FRatio = int(qRound64(double(CTotal) * 1000.0 / double(UTotal)));
     if (FSysError != 0)
@@ -262,14 +271,17 @@ int TCopyThread::createDest()
         FSysErrMsg = SysErrorText(EISDIR);
         return CopyError::CreateFailed;
     }
+    if (exists && !FOverwrite && FTempName) {
+        FSysErrMsg = SysErrorText(EEXIST);
+        return CopyError::CreateFailed;
+    }
     try {
-        if (exists && FOverwrite) {
-            // Write beside the old copy and swap it in at the end, so a failed run
-            // never destroys the previous good copy.
-            const QFileInfo fi(DestNameXL);
+        if ((exists && FOverwrite) || FTempName) {
+            // Written under a temporary name beside the destination and renamed when
+            // complete: a failed or interrupted run never destroys the previous good
+            // copy nor leaves a truncated file under the final name.
             for (int attempt = 0;; ++attempt) {
-                const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                    + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+                const QString tmp = TempCopyName(DestNameXL);
                 try {
                     sDest = std::make_unique<TWriteFileStream>(tmp, false, FWriteMode, m_srcMode);
                     m_writePath = tmp;
@@ -288,6 +300,40 @@ int TCopyThread::createDest()
         return CopyError::CreateFailed;
     }
     m_destCreated = true;
+    return 0;
+}
+
+int TCopyThread::commitDest()
+{
+    if (!m_destCreated)
+        return 0;
+    if (m_writePath != DestNameXL) {
+        const QByteArray from = QFile::encodeName(m_writePath), to = QFile::encodeName(DestNameXL);
+        int err = 0;
+        if (FOverwrite) {
+            if (::rename(from.constData(), to.constData()) != 0)
+                err = errno;
+        } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+            err = errno;
+            // File systems without the no-replace rename: a hard link refuses an existing name too.
+            if (err == EINVAL || err == ENOSYS) {
+                err = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+                if (err == 0)
+                    ::unlink(from.constData());
+                else if (err == EPERM || err == EOPNOTSUPP)
+                    err = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+            }
+        }
+        if (err != 0) {
+            // Whoever took the name meanwhile keeps it.
+            FSysErrMsg = SysErrorText(err);
+            ::unlink(from.constData());
+            m_destCreated = false;
+            return err == EEXIST ? CopyError::FileExists : CopyError::RenameFailed;
+        }
+        m_writePath = DestNameXL;
+    }
+    m_destCreated = false; // complete: from here on it is the copy
     return 0;
 }
 
@@ -455,43 +501,44 @@ int TCopyThread::CompleteDest(bool storage, bool streams, bool acl)
         ReleaseStreams(true);
         return CopyError::WriteFailed;
     }
-    if (m_writePath != DestNameXL) {
-        if (::rename(QFile::encodeName(m_writePath).constData(), QFile::encodeName(DestNameXL).constData()) != 0) {
-            SetSysError(errno);
-            ReleaseStreams(true);
-            return CopyError::WriteFailed;
-        }
-        m_writePath = DestNameXL;
-    }
-    m_destCreated = false; // complete: from here on it is the copy
     ReleaseStreams(false);
+    // Properties go onto the file being written, so a temporary arrives under its final
+    // name complete with time stamp and mode.
+    const QString &target = m_writePath;
     if (!FIStreamSource) {
-        if (streams && SetSysError(CopyFileStreams(SourceNameXL, DestNameXL)))
+        if (streams && SetSysError(CopyFileStreams(SourceNameXL, target)))
             rc = CopyError::StreamsWarning;
         if (rc == 0 && storage) {
             TFileSummary summary;
             int err = ReadFileSummary(SourceNameXL, summary);
             if (err == 0)
-                err = WriteFileSummary(DestNameXL, summary);
+                err = WriteFileSummary(target, summary);
             if (SetSysError(err))
                 rc = CopyError::SummaryWarning;
         }
-        if (rc == 0 && acl && SetSysError(CopyFileAcl(SourceNameXL, DestNameXL)))
+        if (rc == 0 && acl && SetSysError(CopyFileAcl(SourceNameXL, target)))
             rc = CopyError::AclWarning;
     }
-    if (FCopyTimeStamp
-        && SetSysError(SetFileTimestamps(DestNameXL, SourceFileData.TimeStamps, FCheckTime, FCopyCrTm, false)))
+    if (FCopyTimeStamp &&
+        SetSysError(SetFileTimestamps(target, SourceFileData.TimeStamps, FCheckTime, FCopyCrTm, false)))
         rc = CopyError::TimestampWarning;
     if (rc == 0 && FCopyAttr) {
         quint32 wanted = SourceFileData.FileAttr;
         if (FResetArchive)
             wanted &= ~FileAttr::Archive;
         quint32 current = 0;
-        int err = GetFileAttr(DestNameXL, &current);
+        int err = GetFileAttr(target, &current);
         if (err == 0 && (current & FileAttr::ReadOnly) != (wanted & FileAttr::ReadOnly))
-            err = SetFileAttr(DestNameXL, wanted);
+            err = SetFileAttr(target, wanted);
         if (SetSysError(err))
             rc = CopyError::AttrWarning;
+    }
+    if (m_writePath == DestNameXL) {
+        m_destCreated = false; // written in place: it is the copy already
+    } else if (!FVerify) {
+        // A copy to be verified is renamed only once it passed (Finish).
+        if (const int crc = commitDest())
+            return crc;
     }
     return rc;
 }
@@ -509,7 +556,7 @@ int TCopyThread::OpenForVerify(TFdStream *stream)
     const quint32 delay = FMaxWait * 1000 / 25;
     int err = 0;
     for (int attempt = 0; attempt < 26; ++attempt) {
-        err = stream->OpenRead(DestNameXL);
+        err = stream->OpenRead(m_writePath.isEmpty() ? DestNameXL : m_writePath);
         if (err == 0) {
             stream->DropCache();
             return 0;
@@ -606,8 +653,8 @@ int TCopyThread::ShellCopyFile()
                 return CopyError::UserBreak;
         }
     }
-    if (FCopyTimeStamp && FCopyCrTm
-        && SetSysError(SetFileTimestamps(DestNameXL, SourceFileData.TimeStamps, FCheckTime, true, false)))
+    if (FCopyTimeStamp && FCopyCrTm &&
+        SetSysError(SetFileTimestamps(DestNameXL, SourceFileData.TimeStamps, FCheckTime, true, false)))
         return CopyError::TimestampWarning;
     return 0;
 }

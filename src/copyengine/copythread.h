@@ -71,6 +71,9 @@ public:
     void SetShellCopy(TShellCopyModes v) { FShellCopy = v; }
     bool Overwrite() const { return FOverwrite; }
     void SetOverwrite(bool v) { FOverwrite = v; }
+    // New copies are written under a temporary name and renamed when complete.
+    bool TempName() const { return FTempName; }
+    void SetTempName(bool v) { FTempName = v; }
     bool ResetArchiveBit() const { return FResetArchive; }
     void SetResetArchiveBit(bool v) { FResetArchive = v; }
     bool Verify() const { return FVerify; }
@@ -105,7 +108,8 @@ protected:
     int CopyData(TStream *source, TStream *dest, qint64 count, bool speedLimit);
     int CopyFile();
     int CompleteDest(bool storage, bool streams, bool acl);
-    // Ends writing the destination: a failure (rc) discards it, success completes it.
+    // Ends writing the destination: a failure (rc) discards it, success completes it (a
+    // temporary that is still to be verified is renamed by Finish).
     int EndDest(int rc, bool storage, bool streams, bool acl);
     // Sizes the work buffer for a source of `size` bytes (negative: unknown): small files
     // get a small buffer, nothing above the size asked for at construction.
@@ -151,6 +155,7 @@ protected:
     bool FCopyAltStreams = false;
     bool FCopyAcl = false;
     bool FOverwrite = false;
+    bool FTempName = false;
     bool FVerify = false;
     TZCompressionLevel FCompLevel = zcDefault;
     quint32 FCrc = 0;
@@ -165,9 +170,11 @@ private:
     struct ProgressGate;
     void init(bool fromStream);
     int createDest();
+    // Gives a finished temporary its final name; 0 or an error code (the temporary is gone then).
+    int commitDest();
     int fastCopyData(qint64 count);
     unsigned m_srcMode = 0666;
-    QString m_writePath;       // file being written: the destination or a temporary beside it
+    QString m_writePath;        // file being written: the destination or a temporary beside it
     bool m_destCreated = false; // this run created m_writePath
     QThread::Priority m_priority = QThread::NormalPriority;
     std::atomic<bool> m_done{false};

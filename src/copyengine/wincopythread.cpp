@@ -17,6 +17,7 @@ TWinCopyThread::TWinCopyThread(const QString &ASourceName, const QString &ADestN
     FCompress = o.contains(coCompress);
     FZipCompress = o.contains(coZipCompress);
     FOverwrite = o.contains(coOverwrite);
+    FTempName = o.contains(coTempName);
     FCopyStorage = o.contains(coStorage);
     FCopyAltStreams = o.contains(coAltStreams);
     FCopyAttr = o.contains(coAttributes);
@@ -39,6 +40,7 @@ TWinCopyThread::TWinCopyThread(const TFileData &ASource, const QString &ADestNam
     FCompress = o.contains(coCompress);
     FZipCompress = o.contains(coZipCompress);
     FOverwrite = o.contains(coOverwrite);
+    FTempName = o.contains(coTempName);
     FCopyTimeStamp = o.contains(coTimeStamp);
     FCopyCrTm = o.contains(coCreationTime);
     FCheckTime = o.contains(coCheckTime);

@@ -479,10 +479,13 @@ void DirsentryMonitor::StartBackup(bool wait)
                 continue;
             QString dest = e->DestDir;
             QString label;
+            QString shown;
             const int resolved = m_services.probe->ResolveVolume(&dest, &label);
-            const bool available = resolved != 2 && !dest.isEmpty() && m_services.probe->Available(dest);
+            const bool available =
+                resolved != 2 && !dest.isEmpty() && m_services.probe->Available(dest, label, &shown);
             if (!available) {
-                QString shown = label;
+                if (shown.isEmpty())
+                    shown = label;
                 if (shown.isEmpty())
                     shown = DestinationLayout::DrivePart(dest);
                 if (shown.isEmpty())

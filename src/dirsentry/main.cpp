@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("Dirsentry"));
     const DirsentryStartup startup = DirsentryStartup::ForProcess(arguments);
-    DirsentryApp dirsentry(startup, DirsentryServices::Create(), withWindow);
+    DirsentryApp dirsentry(startup, DirsentryServices::Create(startup.settingsFolder), withWindow);
     if (!dirsentry.Start())
         return 1;
     return app->exec();

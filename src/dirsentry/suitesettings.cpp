@@ -1,14 +1,14 @@
 #include "suitesettings.h"
 
 #include "foundation/unicodeinifile.h"
+#include "tasks/backuptask.h"
 #include "tasks/matchlist.h"
 
 #include <QFileInfo>
 
 QString SuiteSettings::BuiltInNoCompress()
 {
-    return QStringLiteral("7z,ace,arc,arj,bz2,cab,docx,epub,gif,gz,gze,jpeg,jpg,lha,lzh,mp3,mp4,mpg,odg,odp,"
-                          "ods,odt,otp,ots,ott,pdf,png,pptx,rar,webm,webp,xlsm,xlsx,xpi,zip,zipx");
+    return BackupTask::DefaultNoCompTypes();
 }
 
 SuiteSettings SuiteSettings::Read(const QString &suiteIni, const QString &settingsFolder, const QString &language)

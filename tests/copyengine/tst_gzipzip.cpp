@@ -1,5 +1,6 @@
 #include "copyengine/encryption.h"
 #include "copyengine/fileprops.h"
+#include "copyengine/storedcopyinfo.h"
 #include "copyengine/wincopythread.h"
 #include "copyengine/zipformat.h"
 
@@ -59,8 +60,9 @@ class TestGzipZip : public QObject {
             *out = p.readAll();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
-    static int copy(const QString &src, const QString &dst, TCopyOptions options, TEncryption *crypt = nullptr,
-                    const std::function<void(TWinCopyThread &)> &setup = {}, int bufSize = 65536)
+    static int copy(const QString &src, const QString &dst, TCopyOptions options,
+                    TEncryption *crypt = nullptr, const std::function<void(TWinCopyThread &)> &setup = {},
+                    int bufSize = 65536)
     {
         QFile::remove(dst);
         TWinCopyThread t(src, dst, crypt, options, true, bufSize);
@@ -107,7 +109,8 @@ private Q_SLOTS:
         t.WaitDone();
         QCOMPARE(t.ErrorCode(), 0);
         const QByteArray gz = readFile(dst);
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
         QCOMPARE(t.Crc(), crc);
         QCOMPARE(uchar(gz[0]), uchar(0x1F));
         QCOMPARE(uchar(gz[1]), uchar(0x8B));
@@ -158,7 +161,8 @@ private Q_SLOTS:
             o << coCompress;
         QCOMPARE(copy(src, dst, o), 0);
         const QByteArray z = readFile(dst);
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
         const bool deflated = deflate && size > 0;
         QCOMPARE(GetLE32(z.constData()), kZipLocalSig);
         QCOMPARE(GetLE16(z.constData() + 4), quint16(20));
@@ -197,10 +201,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("zipBytes");
         QTest::addColumn<int>("gzOs");
         QTest::newRow("ascii") << QStringLiteral("plain.txt") << false << QByteArray("plain.txt") << 0;
-        QTest::newRow("umlaut in code page 437") << QStringLiteral("Ärger.txt") << false << QByteArray("\x8Erger.txt") << 0;
-        QTest::newRow("greek as utf-8") << QStringLiteral("αβγ.txt") << true << QStringLiteral("αβγ.txt").toUtf8() << 11;
-        QTest::newRow("section sign as utf-8") << QStringLiteral("§1.txt") << true << QStringLiteral("§1.txt").toUtf8() << 0;
-        QTest::newRow("a acute as utf-8") << QStringLiteral("á.txt") << true << QStringLiteral("á.txt").toUtf8() << 0;
+        QTest::newRow("umlaut in code page 437")
+            << QStringLiteral("Ärger.txt") << false << QByteArray("\x8Erger.txt") << 0;
+        QTest::newRow("greek as utf-8")
+            << QStringLiteral("αβγ.txt") << true << QStringLiteral("αβγ.txt").toUtf8() << 11;
+        QTest::newRow("section sign as utf-8")
+            << QStringLiteral("§1.txt") << true << QStringLiteral("§1.txt").toUtf8() << 0;
+        QTest::newRow("a acute as utf-8")
+            << QStringLiteral("á.txt") << true << QStringLiteral("á.txt").toUtf8() << 0;
     }
     void entryNames()
     {
@@ -244,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(copy(src, dst, {coZipCompress, coVerify}, &crypt), 0);
         const QByteArray z = readFile(dst);
         const bool ae2 = size < 20;
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
         QCOMPARE(GetLE16(z.constData() + 4), quint16(51));
         QCOMPARE(GetLE16(z.constData() + 6), quint16(0x0081));
         QCOMPARE(GetLE16(z.constData() + 8), quint16(99));
@@ -283,7 +292,8 @@ private Q_SLOTS:
             const int nameLen = GetLE16(z.constData() + 26);
             salts.insert(z.mid(30 + nameLen + 11, 16));
             QByteArray out;
-            const int rc = peer(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pPASSWORD"), dst}, &out);
+            const int rc =
+                peer(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pPASSWORD"), dst}, &out);
             if (rc == -2)
                 QSKIP("7z is not installed");
             QVERIFY2(rc == 0 && out.contains("Everything is Ok"), out.constData());
@@ -407,6 +417,10 @@ private Q_SLOTS:
         QCOMPARE(GetLE64(head.constData() + 44), quint64(0xFF000001LL));
         QCOMPARE(GetLE64(head.constData() + 52), quint64(0xFF000001LL));
         z.close();
+        // The size a later pass compares with comes from the zip64 field.
+        TStoredCopyInfo info;
+        QVERIFY(ReadStoredCopyInfo(dst, 2, &info));
+        QCOMPARE(info.size, 0xFF000001LL);
         QByteArray log;
         const int rc = peer(QStringLiteral("7z"), {QStringLiteral("t"), dst}, &log);
         QFile::remove(dst);

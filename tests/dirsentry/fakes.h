@@ -42,8 +42,13 @@ public:
         *path = mounted.value(*label) + path->mid(end + 1);
         return 1;
     }
-    bool Available(const QString &) override { return available; }
+    bool Available(const QString &, const QString &, QString *shownName) override
+    {
+        *shownName = shown;
+        return available;
+    }
 
     bool available = true;
+    QString shown; // the name a destination that is not available is reported with
     QMap<QString, QString> mounted; // label -> mount point
 };

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void rotation_data();
     void rotation();
     void missingVolumeKeepsFilesOverSigterm();
+    void taskMadeByQvtool();
 
 private:
     struct Entry {
@@ -219,6 +220,29 @@ void TestDirsentryE2E::copiesChangedFiles()
     const QByteArray bytes = readFile(log);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.contains(" - 01: " + m_src.toUtf8() + '/' + file.toUtf8() + " => " + m_dest.toUtf8() + "/\r\n"));
+}
+
+// A first user makes the task with qvtool, adds the folder and starts monitoring.
+void TestDirsentryE2E::taskMadeByQvtool()
+{
+    const QString task = m_tmp->filePath(QStringLiteral("Tasks/docs"));
+    const qvtest::RunResult made =
+        qvtest::qvtool({QStringLiteral("backup-task"), QStringLiteral("new"), task, QStringLiteral("--source"), m_src,
+                        QStringLiteral("--dest"), m_dest, QStringLiteral("--gz"), QStringLiteral("--exclude"),
+                        QStringLiteral("*.tmp")});
+    QCOMPARE(made.exitCode, 0);
+    QCOMPARE(made.out.trimmed(), (task + QStringLiteral(".buj")).toUtf8());
+    writeSettings({{task + QStringLiteral(".buj"), m_src, 1}}, 1, false);
+    QVERIFY2(start(), qPrintable(out()));
+    writeFile(m_src + QStringLiteral("/notes/a.txt"), "first\n");
+    writeFile(m_src + QStringLiteral("/skip.tmp"), "scratch\n");
+    const QString copy = m_dest + m_src + QStringLiteral("/notes/a.txt.gz");
+    QVERIFY2(waitFor([&] { return QFile::exists(copy) && m_out.contains("a.txt => "); }), qPrintable(out()));
+    QThread::msleep(1500);
+    QVERIFY(!QFile::exists(m_dest + m_src + QStringLiteral("/skip.tmp")));
+    QVERIFY(!m_out.contains("skip.tmp"));
+    const int rc = peerExit(QStringLiteral("gzip"), {QStringLiteral("-t"), copy});
+    QVERIFY(rc == 0 || rc == -2);
 }
 
 void TestDirsentryE2E::rotation_data()

@@ -346,6 +346,65 @@ private Q_SLOTS:
         SetVolumes(previous);
     }
 
+    void readsFstabAndUuids()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        QVERIFY(writeFile(root + u"/proc/self/mountinfo"_s,
+                          "28 1 254:1 / / rw - ext4 /dev/vda1 rw\n"
+                          "40 28 8:17 / /media/anna/STICK rw - vfat /dev/sdb1 rw\n"
+                          "41 28 0:45 / /mnt/nas rw - nfs4 srv:/export rw\n"));
+        QVERIFY(writeFile(root + u"/etc/fstab"_s, "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+                                                  "UUID=0a1b /  ext4 errors=remount-ro 0 1\n"
+                                                  "\n"
+                                                  "/dev/sdc1\t/mnt/My\\040Disk  ext4  noauto,user  0  0\n"
+                                                  "srv:/export /mnt/nas nfs4 x-systemd.automount\n"
+                                                  "/swapfile none swap sw 0 0\n"
+                                                  "/dev/sdd1 /data\n"));
+        QVERIFY(QDir().mkpath(root + u"/sys/block/sdb/sdb1"_s));
+        QVERIFY(link(u"../../block/sdb/sdb1"_s, root + u"/sys/dev/block/8:17"_s));
+        QVERIFY(link(u"../../sdb1"_s, root + u"/dev/disk/by-uuid/5E2A-11F0"_s));
+        LinuxVolumeSource source(root);
+        const QList<MountedVolume> all = source.volumes();
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[1].uuid, u"5E2A-11F0"_s);
+        QCOMPARE(all[1].deviceId, u"8:17"_s);
+        QCOMPARE(all[0].uuid, QString());
+        QCOMPARE(all[2].deviceId, u"0:45"_s);
+        const QList<FstabEntry> table = source.fstab();
+        QCOMPARE(table.size(), 3);
+        QCOMPARE(table[0].mountPoint, u"/"_s);
+        QCOMPARE(table[1].source, u"/dev/sdc1"_s);
+        QCOMPARE(table[1].mountPoint, u"/mnt/My Disk"_s);
+        QCOMPARE(table[1].options, (QStringList{u"noauto"_s, u"user"_s}));
+        QCOMPARE(table[2].fsType, u"nfs4"_s);
+        QVERIFY(LinuxVolumeSource(root + u"/nothing"_s).fstab().isEmpty());
+    }
+
+    void notMountedPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("type");
+        QTest::newRow("stick away") << u"/media/anna/STICK/Backup"_s << int(dtNotMounted);
+        QTest::newRow("stick of the user away") << u"/run/media/anna/STICK"_s << int(dtNotMounted);
+        QTest::newRow("stick there") << u"/media/anna/CARD/Backup"_s << int(dtRemovable);
+        QTest::newRow("nas away") << u"/mnt/nas/Backup"_s << int(dtNotMounted);
+        QTest::newRow("fstab disk away, the bare mount folder") << u"/srv/disk"_s << int(dtNotMounted);
+        QTest::newRow("no medium's place") << u"/srv/other/Backup"_s << int(dtFixed);
+    }
+    void notMountedPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, type);
+        FakeVolumeSource fake;
+        fake.mounted = {volume(u"/"_s, u"ext4"_s), volume(u"/media/anna/CARD"_s, u"vfat"_s, u"CARD"_s, true)};
+        fake.table = {FstabEntry{u"/dev/sdc1"_s, u"/srv/disk"_s, u"ext4"_s, {u"noauto"_s}}};
+        QCOMPARE(int(DriveType(path)), type);
+        QCOMPARE(PathKind(path) == pkNotAvailable, type == dtNotMounted);
+        QCOMPARE(DriveTypeName(DriveType(path)) == u"Not mounted"_s, type == dtNotMounted);
+    }
+
     void germanTexts()
     {
         qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));

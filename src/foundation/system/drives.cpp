@@ -1,5 +1,7 @@
 #include "drives.h"
 
+#include "systemenvironment.h"
+
 #include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
 
@@ -7,6 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -52,11 +58,38 @@ const QSet<QString> &virtualFilesystems()
     return set;
 }
 
-QString absoluteLinuxPath(const QString &path)
+// The absolute path with the links of its existing part resolved; `exists` tells
+// whether the whole path exists.
+QString absoluteLinuxPath(const QString &path, bool *exists = nullptr)
 {
     const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    const QString canonical = QFileInfo(absolute).canonicalFilePath();
-    return canonical.isEmpty() ? absolute : canonical;
+    QString existing = absolute;
+    QString rest;
+    for (int links = 0;;) {
+        const QFileInfo info(existing);
+        const QString canonical = info.canonicalFilePath();
+        // A link whose target is away ("~/Backup" -> a stick's folder) stands for its target.
+        if (canonical.isEmpty() && info.isSymLink() && ++links <= 40) {
+            existing = QDir::cleanPath(info.symLinkTarget());
+            continue;
+        }
+        if (!canonical.isEmpty()) {
+            if (exists)
+                *exists = rest.isEmpty();
+            if (rest.isEmpty())
+                return canonical;
+            return canonical == QLatin1String("/") ? canonical + rest : canonical + QLatin1Char('/') + rest;
+        }
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || existing == QLatin1String("/"))
+            break;
+        const QString name = existing.mid(slash + 1);
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    if (exists)
+        *exists = false;
+    return absolute;
 }
 
 bool covers(const QString &mountPoint, const QString &path)
@@ -80,6 +113,84 @@ bool findVolumeOfAbsolute(const QString &absolute, MountedVolume *volume)
         return false;
     *volume = all[best];
     return true;
+}
+
+// Below `place` (or the place itself).
+bool atOrBelow(const QString &path, const QString &place)
+{
+    return covers(QDir::cleanPath(place), path);
+}
+
+// Places a medium is mounted on. A holder gets one folder per medium
+// ("/media/<user>/<label>", "/run/media/<user>/<label>"); "/mnt" is used both
+// ways; an exact place is itself a mount point (fstab, the desktop's FUSE folders,
+// whose subfolders are the shares).
+enum PlaceKind { plHolder, plHolderOrMount, plExact, plShares };
+
+struct MountPlace {
+    QString path;
+    PlaceKind kind;
+};
+
+QList<MountPlace> mountPlaces()
+{
+    QList<MountPlace> places;
+    const QList<FstabEntry> table = Volumes()->fstab();
+    for (const FstabEntry &entry : table) {
+        const QString point = QDir::cleanPath(entry.mountPoint);
+        if (point != QLatin1String("/"))
+            places.append({point, plExact});
+    }
+    QStringList runtime;
+    const QString xdgRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdgRuntime.isEmpty())
+        runtime.append(QDir::cleanPath(xdgRuntime));
+    const QString userRuntime = QStringLiteral("/run/user/") + QString::number(::getuid());
+    if (!runtime.contains(userRuntime))
+        runtime.append(userRuntime);
+    for (const QString &folder : runtime) {
+        places.append({folder + QStringLiteral("/gvfs"), plShares});
+        places.append({folder + QStringLiteral("/doc"), plShares});
+    }
+    // Deeper places first: their names are the better message.
+    std::stable_sort(places.begin(), places.end(),
+                     [](const MountPlace &a, const MountPlace &b) { return a.path.size() > b.path.size(); });
+    places.append({QStringLiteral("/run/media"), plHolder});
+    places.append({QStringLiteral("/media"), plHolder});
+    places.append({QStringLiteral("/mnt"), plHolderOrMount});
+    return places;
+}
+
+enum PlaceState { psNone, psParentFilesystem, psNotMounted };
+
+// Whether `absolute` lies below a place where a medium is normally mounted while the
+// filesystem holding it (`mountPoint`, the innermost mount) is that place's parent:
+// psNotMounted when the medium is missing for sure (an exact mount point, or the
+// path does not exist), psParentFilesystem when an existing folder sits there.
+PlaceState placeState(const QString &absolute, bool exists, const QString &mountPoint, QString *name)
+{
+    for (const MountPlace &place : mountPlaces()) {
+        if (!atOrBelow(absolute, place.path))
+            continue;
+        QString folder = place.path; // where the medium would be mounted
+        const QStringList below =
+            absolute.mid(place.path.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (place.kind == plHolder && !below.isEmpty()) {
+            folder += QLatin1Char('/') + below[0];
+            if (below.size() > 1 && below[0] == SystemEnv()->userName())
+                folder += QLatin1Char('/') + below[1];
+        }
+        if (atOrBelow(mountPoint, folder))
+            continue;
+        if (name) {
+            *name = folder.section(QLatin1Char('/'), -1);
+            if ((place.kind == plHolderOrMount || place.kind == plShares) && !below.isEmpty())
+                *name = below[0];
+        }
+        const bool ownMount = place.kind == plExact || place.kind == plShares;
+        return ownMount || !exists ? psNotMounted : psParentFilesystem;
+    }
+    return psNone;
 }
 
 QString joinRoot(const QString &mountPoint, const QString &rest)
@@ -121,6 +232,9 @@ TDriveType VolumeDriveType(const MountedVolume &volume)
         return dtOptical;
     if (networkFilesystems().contains(fs))
         return dtRemote;
+    // An automount point with nothing mounted on it yet (or any more).
+    if (fs == QLatin1String("autofs"))
+        return dtNotMounted;
     if (virtualFilesystems().contains(fs))
         return dtUnknown;
     if (volume.removable || volume.usb)
@@ -142,9 +256,36 @@ bool FindVolume(const QString &path, MountedVolume *volume)
 TDriveType DriveType(const QString &path)
 {
     MountedVolume volume;
-    if (!FindVolume(path, &volume))
+    if (!FindVolume(path, &volume) || IsOnUnmountedMedium(path))
         return dtNotMounted;
     return VolumeDriveType(volume);
+}
+
+TMediumState MediumState(const QString &path, QString *mountFolder)
+{
+    QString target = path;
+    if (target.startsWith(QLatin1Char(':'))) {
+        QString label;
+        if (ResolveVolumePath(target, label, false) != 1)
+            return msNotMounted;
+    }
+    bool exists = false;
+    const QString absolute = absoluteLinuxPath(target, &exists);
+    MountedVolume volume;
+    if (!findVolumeOfAbsolute(absolute, &volume))
+        return msNotMounted;
+    QString name;
+    const PlaceState state = placeState(absolute, exists, volume.mountPoint, &name);
+    if (state == psNone && volume.fsType != QLatin1String("autofs"))
+        return msMounted;
+    if (mountFolder)
+        *mountFolder = state == psNone ? volume.mountPoint.section(QLatin1Char('/'), -1) : name;
+    return state == psParentFilesystem ? msParentFilesystem : msNotMounted;
+}
+
+bool IsOnUnmountedMedium(const QString &path, QString *mountFolder)
+{
+    return MediumState(path, mountFolder) == msNotMounted;
 }
 
 bool IsUsbDrive(const QString &path)

@@ -27,11 +27,27 @@ enum TPathKind {
     pkNetwork = 4,      // network filesystem or UNC-style "//server/share"
 };
 
-// Type of the filesystem that holds `path` (a USB disk counts as removable).
+// Type of the filesystem that holds `path` (a USB disk counts as removable);
+// dtNotMounted also for a path whose medium is not mounted (MediumState).
 TDriveType DriveType(const QString &path);
 QString DriveTypeName(int type);
 // Type of one mounted filesystem.
 TDriveType VolumeDriveType(const MountedVolume &volume);
+
+enum TMediumState {
+    msMounted = 0,          // nothing speaks against the filesystem holding the path
+    msParentFilesystem = 1, // an existing folder where a medium is normally mounted
+    msNotMounted = 2,       // the medium is not there: the path would land on the parent filesystem
+};
+
+// Whether the medium a path belongs on is there. Media are mounted below /media,
+// /run/media and /mnt, on fstab mount points, automount points and the desktop's
+// FUSE folders ($XDG_RUNTIME_DIR/gvfs, /run/user/UID/doc); a path there that now
+// lies on the parent filesystem is not mounted when it is missing (or the place is
+// a mount point of its own). `mountFolder` gets the name of the folder the medium
+// is mounted on.
+TMediumState MediumState(const QString &path, QString *mountFolder = nullptr);
+bool IsOnUnmountedMedium(const QString &path, QString *mountFolder = nullptr);
 
 bool IsUsbDrive(const QString &path);
 TPathKind PathKind(const QString &path);

@@ -12,7 +12,9 @@ public:
     ~FakeVolumeSource() override { SetVolumes(m_previous); }
 
     QList<MountedVolume> mounted;
+    QList<FstabEntry> table;
     QList<MountedVolume> volumes() const override { return mounted; }
+    QList<FstabEntry> fstab() const override { return table; }
 
 private:
     VolumeSource *m_previous = nullptr;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace qv {
 namespace {
@@ -133,26 +134,67 @@ QList<MountedVolume> LinuxVolumeSource::volumes() const
         return result;
     const QStringList lines = QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
-    // Kernel device name -> label, from the udev links (absent in containers).
-    QHash<QString, QString> labels;
-    const QDir byLabel(path(QStringLiteral("/dev/disk/by-label")));
-    const QFileInfoList links =
-        byLabel.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &link : links) {
-        const QString target = link.symLinkTarget();
-        if (!target.isEmpty())
-            labels.insert(target.section(QLatin1Char('/'), -1), unescapeHex(link.fileName()));
-    }
+    // Kernel device name -> label and UUID, from the udev links (absent in containers).
+    const QHash<QString, QString> labels = deviceLinks(QStringLiteral("/dev/disk/by-label"));
+    const QHash<QString, QString> uuids = deviceLinks(QStringLiteral("/dev/disk/by-uuid"));
 
     for (const QString &line : lines) {
         MountedVolume volume;
         QString majorMinor;
         if (!parseMountInfoLine(line, &volume, &majorMinor))
             continue;
+        volume.deviceId = majorMinor;
         addDeviceFacts(&volume, majorMinor);
-        if (!volume.deviceName.isEmpty())
+        if (!volume.deviceName.isEmpty()) {
             volume.label = labels.value(volume.deviceName);
+            volume.uuid = uuids.value(volume.deviceName);
+        }
         result.append(volume);
+    }
+    return result;
+}
+
+QHash<QString, QString> LinuxVolumeSource::deviceLinks(const QString &folder) const
+{
+    QHash<QString, QString> names;
+    const QDir dir(path(folder));
+    const QFileInfoList links =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &link : links) {
+        const QString target = link.symLinkTarget();
+        if (!target.isEmpty())
+            names.insert(target.section(QLatin1Char('/'), -1), unescapeHex(link.fileName()));
+    }
+    return names;
+}
+
+bool LinuxVolumeSource::parseFstabLine(const QString &line, FstabEntry *entry)
+{
+    const QString text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+        return false;
+    const QStringList fields = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (fields.size() < 3)
+        return false;
+    entry->source = unescapeOctal(fields[0]);
+    entry->mountPoint = unescapeOctal(fields[1]);
+    entry->fsType = fields[2];
+    entry->options = fields.size() > 3 ? fields[3].split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+    // Swap and other entries without a place in the tree.
+    return entry->mountPoint.startsWith(QLatin1Char('/')) && entry->fsType != QLatin1String("swap");
+}
+
+QList<FstabEntry> LinuxVolumeSource::fstab() const
+{
+    QList<FstabEntry> result;
+    QFile table(path(QStringLiteral("/etc/fstab")));
+    if (!table.open(QIODevice::ReadOnly))
+        return result;
+    const QStringList lines = QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        FstabEntry entry;
+        if (parseFstabLine(line, &entry))
+            result.append(entry);
     }
     return result;
 }
