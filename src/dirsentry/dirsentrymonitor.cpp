@@ -303,8 +303,9 @@ void DirsentryMonitor::CatchUp(const QList<int> &ids)
             continue;
         QString dest = e->DestDir;
         QString label;
+        QString shown;
         const int resolved = m_services.probe->ResolveVolume(&dest, &label);
-        if (resolved == 2 || dest.isEmpty() || !m_services.probe->Available(dest)) {
+        if (resolved == 2 || dest.isEmpty() || !m_services.probe->Available(dest, label, &shown)) {
             // Every file would look new; the next start, or the next change, catches up.
             AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
                    QString(_("Catch-up skipped: backup destination \"%1\" not available")).arg(e->DestDir));
