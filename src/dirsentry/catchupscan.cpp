@@ -91,7 +91,11 @@ QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abo
         }
         const QString relDirText = QFile::decodeName(relDir);
         files.clear();
+        unsigned seen = 0;
         while (const dirent *ent = ::readdir(d)) {
+            // A stop request is also heard inside a folder of many files.
+            if ((++seen & 1023) == 0 && abort.load(std::memory_order_relaxed))
+                break;
             const char *n = ent->d_name;
             if (isDotOrDotDot(n))
                 continue;
@@ -121,7 +125,7 @@ QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abo
             files.append({QByteArray(n), name, qint64(st.st_size), qint64(st.st_mtim.tv_sec)});
         }
         ::closedir(d);
-        if (files.isEmpty())
+        if (files.isEmpty() || abort.load(std::memory_order_relaxed))
             continue;
         const QString destFolder =
             DestinationLayout::DestinationFile(job.destRoot, job.drv, base + relDirText);

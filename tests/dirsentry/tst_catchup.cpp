@@ -47,6 +47,7 @@ private Q_SLOTS:
     void scanComparesWithCopies();
     void scanKeepsToTheSelection();
     void scanFollowsTheLayout();
+    void scanStopsOnRequest();
     void startQueuesMissedChanges();
     void switchedOffQueuesNothing();
     void unavailableDestinationSkipsCatchUp();
@@ -185,6 +186,24 @@ void TestCatchUp::scanFollowsTheLayout()
     j.compress = 0;
     j.drv.clear();
     QCOMPARE(CatchUpScan::Run(j, abort), QStringList());
+}
+
+void TestCatchUp::scanStopsOnRequest()
+{
+    for (int i = 0; i < 3000; ++i)
+        touch(m_src + QStringLiteral("/many/f%1.txt").arg(i));
+    const std::atomic<bool> abort{true};
+    QCOMPARE(CatchUpScan::Run(job(), abort), QStringList());
+    // A scanner stopped before its first entry reports nothing.
+    CatchUpScanner scanner({job()});
+    QList<int> reported;
+    connect(&scanner, &CatchUpScanner::Scanned, this,
+            [&](int id, const QStringList &) { reported.append(id); });
+    scanner.Abort();
+    scanner.start();
+    QVERIFY(scanner.wait(10000));
+    QCoreApplication::processEvents();
+    QVERIFY(reported.isEmpty());
 }
 
 void TestCatchUp::startQueuesMissedChanges()
