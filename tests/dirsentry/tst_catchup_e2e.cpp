@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using Keys = QMap<QString, QString>;
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void deletedFolderIsWatchedAgain();
     void missingTaskFileIsKept();
     void hugePendingCountEndsOnSigterm();
+    void sigtermDuringStartUpEndsProcess();
 
 private:
     struct Entry {
@@ -335,6 +337,18 @@ void TestCatchUpE2E::hugePendingCountEndsOnSigterm()
     TUnicodeIniFile file = TUnicodeIniFile::CreateForRead(ini());
     if (m_proc->exitStatus() == QProcess::NormalExit)
         QCOMPARE(file.ReadInteger(QStringLiteral("Monitor00"), QStringLiteral("Count"), 0), 1);
+}
+
+// A settings file that never finishes reading (a named pipe nobody writes to) holds the
+// start-up; a stop request still ends the program.
+void TestCatchUpE2E::sigtermDuringStartUpEndsProcess()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(ini()).constData(), 0600) == 0);
+    QVERIFY(start(false));
+    QThread::msleep(1000);
+    QCOMPARE(m_proc->state(), QProcess::Running);
+    ::kill(pid_t(m_proc->processId()), SIGTERM);
+    QVERIFY2(m_proc->waitForFinished(5000), "still running after SIGTERM");
 }
 
 QTEST_GUILESS_MAIN(TestCatchUpE2E)
