@@ -112,7 +112,7 @@ bool DirsentrySettings::Save(const QString &iniName, const DirsentryConfig &conf
             ini.WriteString(section, DsKeys::BackupTask.Name(), e.BuTask);
             ini.WriteString(section, DsKeys::Directory.Name(), e.Dir);
             ini.WriteInteger(section, DsKeys::RetainBak.Name(), e.RetainBak);
-            // Invalid entries come back disabled.
+            // Invalid entries come back disabled; one that only lacks its task file keeps its mark.
             ini.WriteBool(section, DsKeys::Enabled.Name(), e.StoredEnabled());
             // Files a running worker has taken over count as pending until it has finished:
             // if the process dies meanwhile, the next start copies them again.
