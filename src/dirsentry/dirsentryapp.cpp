@@ -38,7 +38,8 @@ DirsentryApp::DirsentryApp(const DirsentryStartup &startup, DirsentryMonitor::Se
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveNow(); });
     }
     if (withWindow) {
-        if (startup.dark || ReadFlagFromIni(qv::LanguageFile(), QStringLiteral("Config"), QStringLiteral("DarkMode"), false))
+        qv::SetDarkStyleName(qv::DarkStyleDefaultName());
+        if (UsesDarkStyle(startup))
             qv::SetDarkMode(true);
         m_window = std::make_unique<TMainForm>(m_monitor.get(), startup);
         // Messages from shared code (help, hints) appear as boxes over the window.
@@ -66,6 +67,12 @@ bool DirsentryApp::CanRunWithoutDisplay(const DirsentryStartup &startup)
 {
     return startup.force && startup.hide && qEnvironmentVariableIsEmpty("DISPLAY")
            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+bool DirsentryApp::UsesDarkStyle(const DirsentryStartup &startup)
+{
+    return startup.dark ||
+           ReadFlagFromIni(qv::LanguageFile(), QStringLiteral("Config"), QStringLiteral("DarkMode"), false);
 }
 
 bool DirsentryApp::Start()

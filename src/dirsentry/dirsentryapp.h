@@ -27,6 +27,8 @@ public:
 
     // True when /force /hide may run without any display.
     static bool CanRunWithoutDisplay(const DirsentryStartup &startup);
+    // /dark, or [Config] DarkMode=1 in the language file.
+    static bool UsesDarkStyle(const DirsentryStartup &startup);
 
 private:
     void shutDown(int signal);

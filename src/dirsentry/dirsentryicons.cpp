@@ -1,6 +1,12 @@
 #include "dirsentryicons.h"
 
+#include "foundation/environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 
 QPixmap DirsentryIcons::render(const QString &resource, int size)
@@ -43,4 +49,24 @@ QPixmap DirsentryIcons::ListPixmap(ListImage image, int size)
 QPixmap DirsentryIcons::Logo(int size)
 {
     return render(QStringLiteral(":/dirsentry/icons/qvlogo.svg"), size);
+}
+
+QString DirsentryIcons::DesktopIcon()
+{
+    const QString themeIcon = QStringLiteral("icons/hicolor/scalable/apps/dirsentry.svg");
+    if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, themeIcon).isEmpty())
+        return QStringLiteral("dirsentry");
+    // An install prefix the desktop does not search, or the build tree.
+    const QString beside = QDir::cleanPath(qv::ProgramFolder() + QStringLiteral("../share/") + themeIcon);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/quorvane/dirsentry.svg");
+    if (!QFileInfo::exists(own)) {
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        if (QFile::copy(QStringLiteral(":/dirsentry/icons/micwait.svg"), own))
+            QFile::setPermissions(own,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return QFileInfo::exists(own) ? own : QString();
 }

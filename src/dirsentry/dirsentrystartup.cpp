@@ -2,7 +2,9 @@
 
 #include "findengineprogram.h"
 #include "foundation/environment.h"
+#include "foundation/localeformats.h"
 #include "foundation/options.h"
+#include "foundation/standardfolders.h"
 #include "foundation/translate.h"
 #include "foundation/versiontexts.h"
 #include "foundation/versioninfo.h"
@@ -28,6 +30,8 @@ void DirsentryStartup::ParseOptions(const QStringList &arguments)
 DirsentryStartup DirsentryStartup::ForProcess(const QStringList &arguments)
 {
     DirsentryStartup s;
+    // Before any date is formatted (the program file's date in the version text).
+    qv::SetLocaleFormats(QLocale());
     s.version = qv::CutVersion(QString::fromLatin1(qvVersionRecord.version), 3);
     s.progVersName = qv::ProgramNameAndVersion(QStringLiteral("Dirsentry"), QStringLiteral(" - Vers. 1.0"), 3).NameVersion;
     s.caption = _("File change monitoring with direct backup") + QStringLiteral(" (")
@@ -45,6 +49,10 @@ DirsentryStartup DirsentryStartup::ForProcess(const QStringList &arguments)
         folder += QLatin1Char('/');
     s.settingsFolder = QDir().mkpath(folder) ? folder : appPath;
     s.iniName = s.settingsFolder + QStringLiteral("Dirsentry.ini");
+    // A first start in another settings folder takes over the suite folder's file, else
+    // the one of the previous version.
+    if (!qv::CopyFromSuiteFolder(s.iniName))
+        qv::CopyFromPreviousVersion(appData, s.iniName);
     s.suiteIni = s.settingsFolder + QStringLiteral("Quorvane.ini");
     s.userPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (s.userPath.isEmpty())

@@ -12,9 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QLibraryInfo>
 #include <QStandardPaths>
-#include <QTranslator>
 
 namespace qv {
 namespace {
@@ -125,16 +123,6 @@ QString SelectLanguage(const QStringList &Arguments)
         code = SystemLanguageCode();
     // Catalogue folders are lower case, and file names are case-sensitive here.
     return code.toLower();
-}
-
-void InstallQtTranslations()
-{
-    static QTranslator translator;
-    if (!QCoreApplication::instance() || g_languageCode == QLatin1String("en"))
-        return;
-    if (translator.load(QStringLiteral("qtbase_") + g_languageCode,
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
 }
 
 QString LanguageFile()

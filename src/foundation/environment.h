@@ -10,8 +10,7 @@
 //         const QStringList args = qv::ArgumentsFromMain(argc, argv);
 //         qv::InitProgramPaths(qv::GetSuiteSettingsFolder(QStringLiteral("Quorvane6/")),
 //                              QStringLiteral("Quorvane.cfg"), args);
-//         QApplication app(argc, argv);
-//         qv::InstallQtTranslations();
+//         QApplication app(argc, argv); // Qt's own texts follow the chosen language
 //         ...
 namespace qv {
 
@@ -34,10 +33,6 @@ void InitProgramPaths(const QString &Path, const QString &CfgName, const QString
 // Handles /lang:, /ini: and /portable of `Arguments`, moving the language file next to an
 // /ini: file, and returns the code: the option's, else the language file's, else the system's.
 QString SelectLanguage(const QStringList &Arguments);
-
-// Qt's own texts (standard buttons, file dialogs) in the chosen language, once the application
-// object exists; nothing happens when Qt has no catalogue for it.
-void InstallQtTranslations();
 
 // Set by InitProgramPaths.
 QString LanguageFile();

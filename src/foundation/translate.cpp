@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdlib>
@@ -44,6 +48,34 @@ void bindDomain()
     bind_textdomain_codeset(kDomain, "UTF-8");
 }
 
+QPointer<QTranslator> g_qtTranslator;
+
+// Qt's own texts (standard buttons, file dialogs) follow the chosen language, not the
+// system's: the catalogue is swapped whenever the language changes.
+void loadQtTranslations()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (g_qtTranslator) {
+        QCoreApplication::removeTranslator(g_qtTranslator);
+        delete g_qtTranslator;
+    }
+    if (g_language == QLatin1String("en"))
+        return;
+    auto *translator = new QTranslator(app);
+    if (translator->load(QLocale(g_language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        g_qtTranslator = translator;
+    } else {
+        delete translator;
+    }
+}
+
+// Every program picks the language before its application object exists.
+Q_COREAPP_STARTUP_FUNCTION(loadQtTranslations)
+
 } // namespace
 
 QString _(const char *english)
@@ -62,6 +94,12 @@ void SetTranslationLanguage(const QString &code)
     bindDomain();
     qputenv("LANGUAGE", g_language.toLatin1());
     ++_nl_msg_cat_cntr;
+    loadQtTranslations();
+}
+
+void InstallQtTranslations()
+{
+    loadQtTranslations();
 }
 
 QString TranslationLanguage()

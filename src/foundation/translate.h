@@ -9,8 +9,12 @@ QString _(const char *english);
 
 namespace qv {
 
-// Switches the catalogue to a two-letter language code ("en" turns translation off).
+// Switches the catalogue to a two-letter language code ("en" turns translation off), and
+// Qt's own catalogue with it once the application object exists.
 void SetTranslationLanguage(const QString &code);
+// Loads Qt's own catalogue for the language in effect. Runs by itself when the application
+// object is created, so a program needs no call of its own.
+void InstallQtTranslations();
 QString TranslationLanguage();
 
 // Folder that holds <lang>/LC_MESSAGES/quorvane.mo: $QV_LOCALE_DIR, else
