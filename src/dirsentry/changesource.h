@@ -19,7 +19,8 @@ public:
     static constexpr int OverflowError = 1022;
     // The watcher reports the loss of its folder itself (deleted, moved away, unmounted)
     // with these codes and stops.
-    static bool IsRootLost(int code) { return code == ENOENT || code == ENODEV; }
+    static bool IsRootLost(int code) { return code == ENOENT || code == RootUnmountedError; }
+    static constexpr int RootUnmountedError = ENODEV;
 
     using QObject::QObject;
     // Starts watching the folder and its subfolders; false and a message on failure.

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -188,6 +189,7 @@ bool DirsentryMonitor::StartMonitoring(QString *error)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         TMonTask &e = *m_entries[i];
         e.DirLost = false;
+        e.StaleRoot.clear();
         if (e.MonStatus != mtEnabled || !QFileInfo(e.Dir).isDir())
             continue;
         m_fileCount += e.FileList.Count();
@@ -227,7 +229,7 @@ bool DirsentryMonitor::startWatch(int id, bool initial, QString *error)
         if (code == ChangeSource::OverflowError)
             Rescan(id);
         else if (ChangeSource::IsRootLost(code))
-            dirLost(id);
+            dirLost(id, code == ChangeSource::RootUnmountedError);
     });
     if (initial) {
         connect(watch.get(), &ChangeSource::Ready, this, [this] {
@@ -246,13 +248,14 @@ bool DirsentryMonitor::startWatch(int id, bool initial, QString *error)
     return true;
 }
 
-void DirsentryMonitor::dirLost(int id)
+void DirsentryMonitor::dirLost(int id, bool unmounted)
 {
     TMonTask *e = Entry(id);
     if (!e || e->DirLost || !m_monitoring)
         return;
     // The watcher is let go at the next check, not inside its own report.
     e->DirLost = true;
+    e->StaleRoot = unmounted && QFileInfo(e->Dir).isDir() ? QStorageInfo(e->Dir).rootPath() : QString();
     AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
            QString(_("Directory \"%1\" removed, waiting for it to return")).arg(e->Dir));
     Q_EMIT ListChanged();
@@ -279,10 +282,14 @@ void DirsentryMonitor::CheckLostDirectories()
         }
         if (!QFileInfo(e.Dir).isDir())
             continue;
+        // The empty mount point left behind is not the folder; wait for its file system.
+        if (!e.StaleRoot.isEmpty() && QStorageInfo(e.Dir).rootPath() == e.StaleRoot)
+            continue;
         // A watcher that cannot start yet is tried again at the next check.
         if (!startWatch(id, false, nullptr))
             continue;
         e.DirLost = false;
+        e.StaleRoot.clear();
         AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
                QString(_("Directory \"%1\" watched again")).arg(e.Dir));
         back.append(id);
@@ -370,6 +377,7 @@ void DirsentryMonitor::StopMonitoring()
     m_dirPoll.stop();
     for (auto &e : m_entries) {
         e->DirLost = false;
+        e->StaleRoot.clear();
         if (e->DirWatch)
             e->DirWatch->Stop();
     }

@@ -118,7 +118,7 @@ Q_SIGNALS:
 
 private:
     bool startWatch(int id, bool initial, QString *error);
-    void dirLost(int id);
+    void dirLost(int id, bool unmounted = false);
     void onScanned(quint64 generation, int id, const QStringList &files);
     void stopScans();
     void taskMissing(TMonTask &entry);

@@ -42,6 +42,9 @@ public:
     TMonTaskStatus KeptStatus = mtEnabled;
     // The monitored folder went away while monitoring; it is watched again when it returns.
     bool DirLost = false;
+    // It went away with its file system and left an empty mount point, on the file system
+    // mounted at this path: it is not back while it still lies there.
+    QString StaleRoot;
 
     // The "Enabled" value to store: invalid entries are stored as disabled, except one
     // that is invalid only because its task file is missing.

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void switchedOffQueuesNothing();
     void unavailableDestinationSkipsCatchUp();
     void deletedFolderIsWatchedAgain();
+    void unmountedFolderWaitsForItsFileSystem();
     void missingTaskFileKeepsEntry();
     void pendingCountIsNotTrusted_data();
     void pendingCountIsNotTrusted();
@@ -294,6 +295,22 @@ void TestCatchUp::deletedFolderIsWatchedAgain()
     QCOMPARE(m_log.filter(QStringLiteral("removed, waiting for it to return")).size(), 2);
     m->StopMonitoring();
     QCOMPARE(m->Entry(1)->DirLost, false);
+}
+
+// Unmounting leaves the empty mount point behind: that is not the folder coming back.
+void TestCatchUp::unmountedFolderWaitsForItsFileSystem()
+{
+    DirsentryMonitor *m = make();
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    m_sources.at(0)->fail(ENODEV, QStringLiteral("The file system of the watched directory was unmounted"));
+    QVERIFY(m_log.last().endsWith(QStringLiteral("\" removed, waiting for it to return")));
+    m->CheckLostDirectories();
+    m->CheckLostDirectories();
+    QCOMPARE(m_sources.size(), 1);
+    QVERIFY(!m_sources.at(0)->running);
+    QCOMPARE(m->Entry(1)->RunStatus(), rsOff);
+    QVERIFY(m_log.filter(QStringLiteral("watched again")).isEmpty());
 }
 
 void TestCatchUp::missingTaskFileKeepsEntry()
