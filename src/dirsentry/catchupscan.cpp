@@ -7,6 +7,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,13 +67,79 @@ void compareWithCopies(const CatchUpJob &job, const TMatchList &noComp, const QS
         ::close(destFd);
 }
 
+// Looks at the copies in a thread of its own while the caller lists the next folders, so
+// that the two halves of the work run side by side (as rsync's sender and generator do).
+class CopyChecker {
+public:
+    CopyChecker(const CatchUpJob &job, const TMatchList &noComp, const std::atomic<bool> &abort)
+        : m_job(job), m_noComp(noComp), m_abort(abort), m_thread([this] { run(); })
+    {
+    }
+    ~CopyChecker() { finish(); }
+
+    void add(const QString &relDir, const QString &destFolder, QList<Candidate> files)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_work.push_back({relDir, destFolder, std::move(files)});
+        }
+        m_wake.notify_one();
+    }
+    // Waits until every folder handed over is done; what needs a backup.
+    QStringList finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return std::move(m_queued);
+    }
+
+private:
+    struct Folder {
+        QString relDir;
+        QString destFolder;
+        QList<Candidate> files;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Folder folder;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_done || !m_work.empty(); });
+                if (m_work.empty())
+                    return;
+                folder = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            if (!m_abort.load(std::memory_order_relaxed))
+                compareWithCopies(m_job, m_noComp, folder.relDir, folder.destFolder, folder.files, &m_queued);
+        }
+    }
+
+    const CatchUpJob &m_job;
+    const TMatchList &m_noComp;
+    const std::atomic<bool> &m_abort;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Folder> m_work;
+    bool m_done = false;
+    QStringList m_queued; // the checker's own until finish()
+    std::thread m_thread; // last: starts once everything above exists
+};
+
 } // namespace
 
 QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abort)
 {
-    QStringList queued;
     TMatchList noComp;
     noComp.SetCommaText(job.noComp);
+    CopyChecker checker(job, noComp, abort);
     QString base = QDir::cleanPath(job.dir);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
@@ -129,8 +199,10 @@ QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abo
             continue;
         const QString destFolder =
             DestinationLayout::DestinationFile(job.destRoot, job.drv, base + relDirText);
-        compareWithCopies(job, noComp, relDirText, destFolder, files, &queued);
+        checker.add(relDirText, destFolder, std::move(files));
+        files = QList<Candidate>();
     }
+    QStringList queued = checker.finish();
     // In the pending list's order, so that taking them over appends instead of inserting.
     std::sort(queued.begin(), queued.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
