@@ -43,6 +43,7 @@ PY
 
 ini="$XDG_CONFIG_HOME/Quorvane6/Dirsentry.ini"
 task="$work/task.buj"
+# The passes are timed alone (no catch-up scan beside them; that is timed below).
 write_settings() { # $1 destination, $2 compress (0/1)
     rm -f "$ini" "$task"
     "$qvtool" ini set "$task" Global Destination "$1" >/dev/null
@@ -57,7 +58,7 @@ write_settings() { # $1 destination, $2 compress (0/1)
 import sys
 ini, task, src, lst = sys.argv[1:5]
 files = [l.strip() for l in open(lst) if l.strip()]
-lines = ["[Config]", "Interval=1", "WriteLog=0", "Count=1", "", "[Monitor00]",
+lines = ["[Config]", "Interval=1", "WriteLog=0", "CatchUp=0", "Count=1", "", "[Monitor00]",
          "BackupTask=" + task, "Directory=" + src, "RetainBak=0", "Enabled=1",
          "Count=%d" % len(files)]
 lines += ["File%03d=%s" % (i, f) for i, f in enumerate(files)]
