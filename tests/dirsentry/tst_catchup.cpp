@@ -48,6 +48,7 @@ private Q_SLOTS:
     void scanKeepsToTheSelection();
     void scanFollowsTheLayout();
     void scanStopsOnRequest();
+    void scanOfManyFolders();
     void startQueuesMissedChanges();
     void switchedOffQueuesNothing();
     void unavailableDestinationSkipsCatchUp();
@@ -205,6 +206,28 @@ void TestCatchUp::scanStopsOnRequest()
     QVERIFY(scanner.wait(10000));
     QCoreApplication::processEvents();
     QVERIFY(reported.isEmpty());
+}
+
+void TestCatchUp::scanOfManyFolders()
+{
+    QStringList expected;
+    const QDateTime when = QDateTime::currentDateTime().addSecs(-60);
+    for (int d = 0; d < 300; ++d) {
+        for (int f = 0; f < 4; ++f) {
+            const QString rel = QStringLiteral("d%1/f%2.txt").arg(d).arg(f);
+            touch(m_src + QLatin1Char('/') + rel, "data", when);
+            // Every other folder has its copies already.
+            if (d % 2 == 0)
+                touch(m_dest + m_src + QLatin1Char('/') + rel, "data", when);
+            else
+                expected.append(rel);
+        }
+    }
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    const std::atomic<bool> abort{false};
+    QCOMPARE(CatchUpScan::Run(job(), abort), expected);
 }
 
 void TestCatchUp::startQueuesMissedChanges()
