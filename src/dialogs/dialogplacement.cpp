@@ -35,6 +35,59 @@ private:
     QPoint m_pos;
 };
 
+// The screen a window rectangle belongs to: the one it overlaps most, else the nearest.
+QScreen *screenFor(const QRect &frame)
+{
+    QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    qint64 bestDistance = -1;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->geometry().intersected(frame);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (best)
+        return best;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const QPoint c = frame.center();
+        const qint64 dx = c.x() < g.left() ? g.left() - c.x() : c.x() > g.right() ? c.x() - g.right() : 0;
+        const qint64 dy = c.y() < g.top() ? g.top() - c.y() : c.y() > g.bottom() ? c.y() - g.bottom() : 0;
+        if (bestDistance < 0 || dx * dx + dy * dy < bestDistance) {
+            best = screen;
+            bestDistance = dx * dx + dy * dy;
+        }
+    }
+    return best ? best : QGuiApplication::primaryScreen();
+}
+
+// Fits a main window again once it is shown: only then is its frame known.
+class FrameWatcher : public QObject {
+public:
+    FrameWatcher(QWidget *window, bool keepPosition)
+        : QObject(window)
+        , m_keepPosition(keepPosition)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            window->removeEventFilter(this);
+            DialogPlacement::keepOnScreen(window, m_keepPosition);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool m_keepPosition;
+};
+
 QPoint placement(QWidget *dialog, const QPoint &pos, const QSize &size)
 {
     QScreen *screen = DialogPlacement::isUsable(pos) ? QGuiApplication::screenAt(pos) : nullptr;
@@ -59,6 +112,41 @@ QPoint placement(QWidget *dialog, const QPoint &pos, const QSize &size)
 }
 
 } // namespace
+
+QRect DialogPlacement::fitInto(const QRect &frame, const QRect &area)
+{
+    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
+    r.moveLeft(qBound(area.left(), r.left(), area.left() + area.width() - r.width()));
+    r.moveTop(qBound(area.top(), r.top(), area.top() + area.height() - r.height()));
+    return r;
+}
+
+void DialogPlacement::keepOnScreen(QWidget *window, bool keepPosition)
+{
+    QScreen *screen = screenFor(window->frameGeometry());
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frameExtra = window->frameGeometry().size() - window->geometry().size();
+    const QRect fitted = fitInto(window->frameGeometry(), area);
+    if (fitted.size() != window->frameGeometry().size())
+        window->resize(fitted.size() - frameExtra);
+    if (!keepPosition)
+        return;
+    // The minimum size may keep the window larger than the work area: then its top-left
+    // corner, with the title bar, stays on the screen.
+    window->move(fitInto(QRect(fitted.topLeft(), window->frameGeometry().size()), area).topLeft());
+}
+
+void DialogPlacement::restore(QWidget *window, const QPoint &pos, const QSize &clientSize)
+{
+    window->resize(clientSize);
+    const bool positioned = isUsable(pos);
+    if (positioned)
+        window->move(pos);
+    keepOnScreen(window, positioned);
+    new FrameWatcher(window, positioned);
+}
 
 void DialogPlacement::place(QWidget *dialog, const QPoint &pos, bool fitContents)
 {

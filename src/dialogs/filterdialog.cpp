@@ -4,6 +4,7 @@
 #include "foundation/filestreamerror.h"
 #include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
+#include "helpkeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,6 +49,7 @@ QString fillPlaces(QString text, std::initializer_list<QString> values)
 TFilterDialog::TFilterDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFilterDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#filter"));
     setWindowTitle(_("Text filter dialog"));
 
     m_group = new QGroupBox(_("Filter"), this);

@@ -1,6 +1,7 @@
 #include "finddialog.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@ FindDialog::FindDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-viewer.html#search"));
     setWindowTitle(_("Search"));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("edFind"));

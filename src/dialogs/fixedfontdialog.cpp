@@ -1,6 +1,7 @@
 #include "fixedfontdialog.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,6 +18,7 @@ FixedFontDialog::FixedFontDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FixedFontDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#font"));
     setWindowTitle(_("Select font"));
     m_family = new QFontComboBox(this);
     m_family->setObjectName(QStringLiteral("cbxFamily"));

@@ -1,5 +1,7 @@
 #include "folderpickerdialog.h"
 
+#include "helpkeys.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +42,7 @@ QString FolderPickerDialog::startFolder(const Options &options)
 void FolderPickerDialog::setUp(QFileDialog *dialog, const Options &options)
 {
     dialog->setObjectName(QStringLiteral("FolderPickerDialog"));
+    qv::HelpKeys::install(dialog, QStringLiteral("qv-dialogs.html#folder"));
     // Our own dialog, so hidden entries and files can be offered the same on every desktop.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setFileMode(QFileDialog::Directory);

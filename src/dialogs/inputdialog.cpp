@@ -1,6 +1,7 @@
 #include "inputdialog.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 #include "historycombobox.h"
 
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@ namespace qv {
 InputDialog::InputDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("InputDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#input"));
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("lbPrompt"));
     m_prompt->setWordWrap(true);

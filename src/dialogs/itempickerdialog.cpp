@@ -1,6 +1,7 @@
 #include "itempickerdialog.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,6 +16,7 @@ namespace qv {
 ItemPickerDialog::ItemPickerDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ItemPickerDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#lists"));
     m_description = new QLabel(this);
     m_description->setObjectName(QStringLiteral("lbDescription"));
     m_description->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "listeditdialog.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -29,6 +30,7 @@ QPushButton *makeButton(const QString &text, const char *name, QWidget *parent)
 ListEditDialog::ListEditDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ListEditDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#lists"));
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("lbPrompt"));
     m_list = new QListWidget(this);

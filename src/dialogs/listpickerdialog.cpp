@@ -1,6 +1,7 @@
 #include "listpickerdialog.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ namespace qv {
 ListPickerDialog::ListPickerDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ListPickerDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#lists"));
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("lbPrompt"));
     m_prompt->setWordWrap(true);

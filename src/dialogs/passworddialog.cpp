@@ -2,6 +2,7 @@
 
 #include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@ namespace qv {
 PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PasswordDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#password"));
     m_lbPassword = new QLabel(this);
     m_lbPassword->setObjectName(QStringLiteral("lbPassword"));
     m_password = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "foundation/placeholders.h"
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -74,6 +75,7 @@ TPlaceHolderDialog::TPlaceHolderDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TPlaceHolderDialog"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#placeholders"));
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lbTitle"));
     QFont bold = m_title->font();

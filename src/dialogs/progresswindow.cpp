@@ -1,6 +1,7 @@
 #include "progresswindow.h"
 
 #include "foundation/translate.h"
+#include "helpkeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ namespace qv {
 ProgressWindow::ProgressWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ProgressWindow"));
+    qv::HelpKeys::install(this, QStringLiteral("qv-dialogs.html#progress"));
     setModal(false);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("lbText"));

@@ -7,9 +7,12 @@
 #include "foundation/translate.h"
 #include "foundation/viewer/fontstyle.h"
 #include "foundation/viewer/linemarkers.h"
+#include "foundation/viewer/textlines.h"
 #include "foundation/viewer/textfileloader.h"
 #include "foundation/viewer/textprinter.h"
 #include "foundation/viewer/viewsettings.h"
+#include "helpkeys.h"
+#include "textlinesview.h"
 #include "viewericons.h"
 
 #include <QActionGroup>
@@ -23,15 +26,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
 #include <QToolTip>
@@ -57,14 +56,12 @@ QFont defaultFont()
 
 } // namespace
 
-// What the worker hands to the window: the file's text, already laid into a document.
+// What the worker hands to the window: the file's lines and where its marked lines are.
 struct TShowTextDialog::Loaded {
     TextFileLoader::Result result;
-    std::unique_ptr<QTextDocument> document;
 };
 
-TShowTextDialog::TShowTextDialog(QWidget *parent)
-    : QDialog(parent)
+TShowTextDialog::TShowTextDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TShowTextDialog"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -72,6 +69,7 @@ TShowTextDialog::TShowTextDialog(QWidget *parent)
     setSizeGripEnabled(true);
     buildWindow();
     resize(860, 560);
+    HelpKeys::install(this, QStringLiteral("qv-viewer.html"));
 }
 
 TShowTextDialog::~TShowTextDialog()
@@ -115,13 +113,18 @@ void TShowTextDialog::buildWindow()
 
     // Laid out left to right: open, update, font, code page, print, delete, search, sections, errors.
     auto *open = addButton(QStringLiteral("bbOpen"), _("&Open"), ViewerIcons::icon(ViewerIcons::Open), true);
-    auto *update = addButton(QStringLiteral("bbUpdate"), _("Update"), ViewerIcons::icon(ViewerIcons::Update), false);
-    auto *font = addButton(QStringLiteral("bbFont"), _("Select font"), ViewerIcons::icon(ViewerIcons::Font), false);
+    auto *update =
+        addButton(QStringLiteral("bbUpdate"), _("Update"), ViewerIcons::icon(ViewerIcons::Update), false);
+    auto *font =
+        addButton(QStringLiteral("bbFont"), _("Select font"), ViewerIcons::icon(ViewerIcons::Font), false);
     auto *codePage = addButton(QStringLiteral("bbCodePage"), _("Select codepage"),
                                ViewerIcons::icon(ViewerIcons::CodePage), false);
-    auto *print = addButton(QStringLiteral("bbPrint"), _("&Print"), ViewerIcons::icon(ViewerIcons::Print), true);
-    auto *del = addButton(QStringLiteral("bbDelete"), _("&Delete"), ViewerIcons::icon(ViewerIcons::Delete), true);
-    auto *search = addButton(QStringLiteral("bbSearch"), _("&Search"), ViewerIcons::icon(ViewerIcons::Search), true);
+    auto *print =
+        addButton(QStringLiteral("bbPrint"), _("&Print"), ViewerIcons::icon(ViewerIcons::Print), true);
+    auto *del =
+        addButton(QStringLiteral("bbDelete"), _("&Delete"), ViewerIcons::icon(ViewerIcons::Delete), true);
+    auto *search =
+        addButton(QStringLiteral("bbSearch"), _("&Search"), ViewerIcons::icon(ViewerIcons::Search), true);
     auto *prevSect = addButton(QStringLiteral("bbPrevSection"), _("Go to previous section"),
                                ViewerIcons::icon(ViewerIcons::PrevSection), false);
     auto *nextSect = addButton(QStringLiteral("bbNextSection"), _("Go to next section"),
@@ -130,8 +133,10 @@ void TShowTextDialog::buildWindow()
                               ViewerIcons::icon(ViewerIcons::PrevError), false);
     auto *nextErr = addButton(QStringLiteral("bbNextError"), _("Go to next error"),
                               ViewerIcons::icon(ViewerIcons::NextError), false);
-    auto *close = addButton(QStringLiteral("bbClose"), _("Close"), ViewerIcons::icon(ViewerIcons::Close), true);
-    for (QToolButton *b : {open, update, font, codePage, print, del, search, prevSect, nextSect, prevErr, nextErr})
+    auto *close =
+        addButton(QStringLiteral("bbClose"), _("Close"), ViewerIcons::icon(ViewerIcons::Close), true);
+    for (QToolButton *b :
+         {open, update, font, codePage, print, del, search, prevSect, nextSect, prevErr, nextErr})
         bar->addWidget(b);
     bar->addStretch();
     bar->addWidget(close);
@@ -166,14 +171,11 @@ void TShowTextDialog::buildWindow()
     connect(nextErr, &QToolButton::clicked, this, [this] { goError(true); });
     connect(close, &QToolButton::clicked, this, &QDialog::close);
 
-    m_memo = new QPlainTextEdit(this);
+    m_memo = new TextLinesView(this);
     m_memo->setObjectName(QStringLiteral("mmText"));
-    m_memo->setReadOnly(true);
-    m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setFont(defaultFont());
     m_memo->installEventFilter(this);
-    connect(m_memo, &QPlainTextEdit::cursorPositionChanged, this, &TShowTextDialog::updatePosition);
+    connect(m_memo, &TextLinesView::cursorPositionChanged, this, &TShowTextDialog::updatePosition);
 
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("sbStatus"));
@@ -272,8 +274,8 @@ bool TShowTextDialog::Execute(const QString &Title, const QString &TextDatei, co
                               const TPrinterSettings &PrtSettings, int CodePage)
 {
     PrinterSettings = PrtSettings;
-    return Execute(Title, TextDatei, PrevCap1, NextCap1, SrchText1, PrevCap2, NextCap2, SrchText2, Filter, APos,
-                   Line, DlgType, Buttons, CodePage);
+    return Execute(Title, TextDatei, PrevCap1, NextCap1, SrchText1, PrevCap2, NextCap2, SrchText2, Filter,
+                   APos, Line, DlgType, Buttons, CodePage);
 }
 
 void TShowTextDialog::updateCaption()
@@ -296,25 +298,16 @@ void TShowTextDialog::startLoading()
     const int codePage = FCodePage;
     const QString sect = SectText;
     const QString err = ErrText;
-    QThread *mainThread = thread();
     QPointer<TShowTextDialog> self(this);
     QThread *worker = QThread::create([=] {
         auto loaded = std::make_shared<Loaded>();
         loaded->result = TextFileLoader::load(name, codePage, sect, err);
-        // The document is filled here too: splitting a large text into lines is what would
-        // freeze the window. It gets no layout and no font here, since font engines belong
-        // to the thread that uses them and this one ends soon.
-        auto *doc = new QTextDocument;
-        doc->setUndoRedoEnabled(false);
-        if (loaded->result.ok)
-            doc->setPlainText(loaded->result.text);
-        else
-            doc->setPlainText(QStringLiteral("*** ") + withName("Error loading file: \"%s\"", name));
-        loaded->result.text.clear();
-        doc->moveToThread(mainThread);
-        loaded->document.reset(doc);
+        if (!loaded->result.ok)
+            loaded->result.lines =
+                TextLines(QStringLiteral("*** ") + withName("Error loading file: \"%s\"", name));
         QMetaObject::invokeMethod(
-            self, [self, generation, loaded] {
+            self,
+            [self, generation, loaded] {
                 if (self)
                     self->finishLoading(generation, loaded);
             },
@@ -333,16 +326,8 @@ void TShowTextDialog::finishLoading(int generation, const std::shared_ptr<Loaded
     if (generation != m_generation)
         return; // a newer request is on its way
     m_loading = false;
-    const TextFileLoader::Result &r = data->result;
-    // The memo frees its own first document itself; the ones handed over here are ours.
-    QTextDocument *old = m_document;
-    QTextDocument *doc = data->document.release();
-    doc->setParent(this);
-    doc->setDefaultFont(m_memo->font());
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    m_memo->setDocument(doc);
-    m_document = doc;
-    delete old;
+    TextFileLoader::Result &r = data->result;
+    m_memo->setLines(std::make_shared<TextLines>(std::move(r.lines)));
 
     m_sections = r.sectionLines;
     m_errors = r.errorLines;
@@ -366,11 +351,11 @@ void TShowTextDialog::finishLoading(int generation, const std::shared_ptr<Loaded
             QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), text, button);
     }
 
-    if (r.ok && LPos > 0 && LPos <= doc->blockCount()) {
+    if (r.ok && LPos > 0 && LPos <= m_memo->lineCount()) {
         moveToLine(LPos - 1, false);
     } else {
-        m_memo->moveCursor(QTextCursor::End);
-        m_memo->ensureCursorVisible();
+        m_memo->moveToEnd();
+        m_memo->ensureCaretVisible();
     }
     updatePosition();
     Q_EMIT loaded();
@@ -378,12 +363,12 @@ void TShowTextDialog::finishLoading(int generation, const std::shared_ptr<Loaded
 
 int TShowTextDialog::currentLine() const
 {
-    return m_memo->textCursor().blockNumber() + 1;
+    return m_memo->caretLine() + 1;
 }
 
 int TShowTextDialog::lineCount() const
 {
-    return m_memo->document()->blockCount();
+    return m_memo->lineCount();
 }
 
 QString TShowTextDialog::positionText() const
@@ -398,14 +383,6 @@ QString TShowTextDialog::messageText() const
 
 void TShowTextDialog::updatePosition()
 {
-    // The caret's line is marked across the whole width, so it is found again at a glance.
-    QTextEdit::ExtraSelection line;
-    line.format.setBackground(m_memo->palette().color(QPalette::Highlight).lighter(185));
-    line.format.setProperty(QTextFormat::FullWidthSelection, true);
-    line.cursor = m_memo->textCursor();
-    line.cursor.clearSelection();
-    m_memo->setExtraSelections({line});
-
     QString text = _(" Line: %u of %u");
     const int first = text.indexOf(QStringLiteral("%u"));
     if (first >= 0)
@@ -421,22 +398,24 @@ void TShowTextDialog::setMessage(const QString &text)
 
 void TShowTextDialog::moveToLine(int line, bool toTop)
 {
-    QTextCursor c(m_memo->document()->findBlockByNumber(line));
-    m_memo->setTextCursor(c);
+    m_memo->setCaret({line, 0});
     if (toTop) {
         // The found line is shown at the top, with the lines it introduces below it.
-        m_memo->verticalScrollBar()->setValue(line);
+        m_memo->scrollToLine(line);
     } else {
-        m_memo->centerCursor();
+        m_memo->centerOnCaret();
     }
 }
 
 void TShowTextDialog::navigate(const QList<int> &lines, bool forward, const QString &noMore)
 {
-    const int target = LineMarkers::next(lines, m_memo->textCursor().blockNumber(), forward);
+    const int target = LineMarkers::next(lines, m_memo->caretLine(), forward);
     if (target < 0) {
-        m_memo->moveCursor(forward ? QTextCursor::End : QTextCursor::Start);
-        m_memo->ensureCursorVisible();
+        if (forward)
+            m_memo->moveToEnd();
+        else
+            m_memo->moveToStart();
+        m_memo->ensureCaretVisible();
         setMessage(noMore);
     } else {
         moveToLine(target, true);
@@ -470,8 +449,8 @@ void TShowTextDialog::showFind()
         connect(m_find, &FindDialog::findNext, this,
                 [this](const QString &text, QTextDocument::FindFlags flags) { findText(text, int(flags)); });
     }
-    const QString selected = m_memo->textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+    const QString selected = m_memo->selectedText();
+    if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
         m_find->setText(selected);
     m_find->show();
     m_find->raise();
@@ -493,7 +472,6 @@ QFont TShowTextDialog::textFont() const
 void TShowTextDialog::setTextFont(const QFont &font)
 {
     m_memo->setFont(font);
-    m_memo->document()->setDefaultFont(font);
 }
 
 void TShowTextDialog::selectFont()
@@ -533,23 +511,22 @@ QString TShowTextDialog::qtFilter(const QString &filter)
 int TShowTextDialog::printTo(QPagedPaintDevice *device, bool selectionOnly)
 {
     QStringList lines;
-    QTextDocument *doc = m_memo->document();
+    const TextLines &text = m_memo->lines();
     int first = 0;
-    int last = doc->blockCount() - 1;
-    const QTextCursor c = m_memo->textCursor();
-    if (selectionOnly && c.hasSelection()) {
-        first = doc->findBlock(c.selectionStart()).blockNumber();
-        last = doc->findBlock(c.selectionEnd()).blockNumber();
+    int last = text.lineCount() - 1;
+    if (selectionOnly && m_memo->hasSelection()) {
+        first = text.lineOf(m_memo->selectionStart());
+        last = text.lineOf(m_memo->selectionEnd());
     }
-    for (QTextBlock b = doc->findBlockByNumber(first); b.isValid() && b.blockNumber() <= last; b = b.next())
-        lines.append(b.text());
+    for (int i = first; i <= last; ++i)
+        lines.append(text.line(i).toString());
     return TextPrinter(FTitle, TextName, PrinterSettings).print(device, lines);
 }
 
 void TShowTextDialog::printText()
 {
     bool selectionOnly = false;
-    if (m_memo->textCursor().hasSelection()) {
+    if (m_memo->hasSelection()) {
         const auto answer = Dialogs()->message(DialogLayer::Confirmation, FTitle, _("Print selected lines?"),
                                                DialogLayer::YesNoCancel, DialogLayer::ResultYes);
         if (answer == DialogLayer::ResultCancel)
@@ -571,8 +548,9 @@ bool TShowTextDialog::saveText(bool asUtf8)
     QString text = m_memo->toPlainText();
     if (m_crlf)
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray bytes = asUtf8 ? CodePageDecoder::encode(text, CodePageDecoder::cpUtf8, CodePageDecoder::bomUtf8)
-                                    : CodePageDecoder::encode(text, m_fileCodePage, m_bom);
+    const QByteArray bytes =
+        asUtf8 ? CodePageDecoder::encode(text, CodePageDecoder::cpUtf8, CodePageDecoder::bomUtf8)
+               : CodePageDecoder::encode(text, m_fileCodePage, m_bom);
     // Written aside and swapped in, so a failure never leaves half a log.
     QSaveFile file(TextName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -589,20 +567,17 @@ bool TShowTextDialog::saveText(bool asUtf8)
 
 void TShowTextDialog::rescanMarkers()
 {
-    const QString text = m_memo->toPlainText();
-    m_sections = LineMarkers::scan(text, SectText);
-    m_errors = LineMarkers::scan(text, ErrText);
+    m_sections = m_memo->lines().linesStartingWith(SectText);
+    m_errors = m_memo->lines().linesStartingWith(ErrText);
 }
 
 void TShowTextDialog::deleteText(bool fromKey)
 {
-    QTextCursor c = m_memo->textCursor();
-    if (c.hasSelection()) {
-        if (Dialogs()->message(DialogLayer::Confirmation, FTitle, _("Delete selected text?"), DialogLayer::YesNo,
-                               DialogLayer::ResultNo) != DialogLayer::ResultYes)
+    if (m_memo->hasSelection()) {
+        if (Dialogs()->message(DialogLayer::Confirmation, FTitle, _("Delete selected text?"),
+                               DialogLayer::YesNo, DialogLayer::ResultNo) != DialogLayer::ResultYes)
             return;
-        c.removeSelectedText();
-        m_memo->setTextCursor(c);
+        m_memo->removeSelectedText();
         rescanMarkers();
         saveText(!fromKey);
         updatePosition();
@@ -628,7 +603,8 @@ bool TShowTextDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_memo && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool deleteAllowed = m_bar->findChild<QToolButton *>(QStringLiteral("bbDelete"))->isVisibleTo(this);
+        const bool deleteAllowed =
+            m_bar->findChild<QToolButton *>(QStringLiteral("bbDelete"))->isVisibleTo(this);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && deleteAllowed) {
             deleteText(true);
             return true;
@@ -655,11 +631,12 @@ void TShowTextDialog::LoadViewSettings(const QString &AIniName)
         PosFromIni = true;
     }
     if (!settings.fontName.isEmpty() || settings.fontSize > 0) {
-        QFont font = FontStyle::font(settings.fontName.isEmpty() ? m_memo->font().family() : settings.fontName,
-                                     qBound(FixedFontDialog::kMinSize,
-                                            settings.fontSize > 0 ? settings.fontSize : m_memo->font().pointSize(),
-                                            FixedFontDialog::kMaxSize),
-                                     settings.fontStyle);
+        QFont font =
+            FontStyle::font(settings.fontName.isEmpty() ? m_memo->font().family() : settings.fontName,
+                            qBound(FixedFontDialog::kMinSize,
+                                   settings.fontSize > 0 ? settings.fontSize : m_memo->font().pointSize(),
+                                   FixedFontDialog::kMaxSize),
+                            settings.fontStyle);
         setTextFont(font);
     }
 }

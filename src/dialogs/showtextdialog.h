@@ -13,9 +13,8 @@
 class QLabel;
 class QMenu;
 class QPagedPaintDevice;
-class QPlainTextEdit;
-class QTextDocument;
 class QThread;
+class TextLinesView;
 class QToolButton;
 
 namespace qv {
@@ -25,8 +24,10 @@ class FindDialog;
 enum TShowDlgType { stShow, stModal };
 
 // Shows a text file, typically a log, read-only, with navigation between section and
-// error lines, search, printing, deleting, font and code-page choice. The file is read
-// and prepared in a worker thread, so large logs do not freeze the window. Controls:
+// error lines, search, printing, deleting, font and code-page choice. The file is read,
+// split into lines and searched for its marked lines in a worker thread, and the view
+// draws only the lines in sight, so even large logs show at once. F1 opens the viewer's
+// help page. Controls:
 // bbOpen, bbUpdate, bbFont, bbCodePage, bbPrint, bbDelete, bbSearch, bbPrevSection,
 // bbNextSection, bbPrevError, bbNextError, bbClose, mmText, lbPosition, lbMessage.
 class TShowTextDialog : public QDialog {
@@ -52,14 +53,15 @@ public:
     // on that line (counted from 1), else at the end. A second request while the window
     // is visible reloads the file and brings the window to the front. False when the
     // file does not exist (after saying so).
-    bool Execute(const QString &Title, const QString &TextDatei, const QString &PrevCap1, const QString &NextCap1,
-                 const QString &SrchText1, const QString &PrevCap2, const QString &NextCap2,
-                 const QString &SrchText2, const QString &Filter, const QPoint &APos, int Line,
-                 TShowDlgType DlgType, int Buttons, int CodePage = 0);
-    bool Execute(const QString &Title, const QString &TextDatei, const QString &PrevCap1, const QString &NextCap1,
-                 const QString &SrchText1, const QString &PrevCap2, const QString &NextCap2,
-                 const QString &SrchText2, const QString &Filter, const QPoint &APos, int Line,
-                 TShowDlgType DlgType, int Buttons, const qv::TPrinterSettings &PrtSettings, int CodePage = 0);
+    bool Execute(const QString &Title, const QString &TextDatei, const QString &PrevCap1,
+                 const QString &NextCap1, const QString &SrchText1, const QString &PrevCap2,
+                 const QString &NextCap2, const QString &SrchText2, const QString &Filter, const QPoint &APos,
+                 int Line, TShowDlgType DlgType, int Buttons, int CodePage = 0);
+    bool Execute(const QString &Title, const QString &TextDatei, const QString &PrevCap1,
+                 const QString &NextCap1, const QString &SrchText1, const QString &PrevCap2,
+                 const QString &NextCap2, const QString &SrchText2, const QString &Filter, const QPoint &APos,
+                 int Line, TShowDlgType DlgType, int Buttons, const qv::TPrinterSettings &PrtSettings,
+                 int CodePage = 0);
 
     // Reads window place and font from section "View" of an existing settings file, and
     // remembers the file so they are written back when the viewer goes away.
@@ -143,8 +145,7 @@ private:
     int m_generation = 0;
     QList<QThread *> m_workers;
 
-    QPlainTextEdit *m_memo = nullptr;
-    QTextDocument *m_document = nullptr;
+    TextLinesView *m_memo = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_message = nullptr;
     QWidget *m_bar = nullptr;

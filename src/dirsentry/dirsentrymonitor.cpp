@@ -4,6 +4,7 @@
 #include "dirsentrysettings.h"
 #include "foundation/clock.h"
 #include "foundation/translate.h"
+#include "settingskeys.h"
 #include "statustexts.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,8 @@ DirsentryMonitor::DirsentryMonitor(Services services, QObject *parent)
 {
     if (!m_services.now)
         m_services.now = [] { return qv::Now(); };
+    m_timer.setParent(this); // findable by its name
+    m_timer.setObjectName(QStringLiteral("tmBackup"));
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &DirsentryMonitor::Tick);
     // A folder that went away is looked for this often.
@@ -89,6 +92,29 @@ TMonTask *DirsentryMonitor::Entry(int number) const
     if (number <= 0 || number > int(m_entries.size()))
         return nullptr;
     return m_entries.at(number - 1).get();
+}
+
+bool DirsentryMonitor::CanAddEntry(const QString &task, const QString &dir, QString *reason) const
+{
+    if (int(m_entries.size()) >= DsKeys::MaxEntries) {
+        if (reason)
+            *reason = QString(_("The list already holds %1 directories, the most that can be monitored. "
+                                "Remove a directory before adding another one."))
+                          .arg(DsKeys::MaxEntries);
+        return false;
+    }
+    const auto clean = [](const QString &path) { return QDir::cleanPath(path); };
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TMonTask &e = *m_entries[i];
+        if (clean(e.BuTask) != clean(task) || clean(e.Dir) != clean(dir))
+            continue;
+        if (reason)
+            *reason = QString(_("The directory \"%1\" is already monitored with the backup task \"%2\" "
+                                "(entry %3)."))
+                          .arg(e.Dir, e.BuTask, StatusTexts::EntryNumber(int(i) + 1));
+        return false;
+    }
+    return true;
 }
 
 int DirsentryMonitor::entryNumber(const TMonTask *entry) const

@@ -53,6 +53,11 @@ public:
     EntryList &Entries() { return m_entries; }
     const EntryList &Entries() const { return m_entries; }
     TMonTask *Entry(int number) const; // entry number = position + 1
+    // Whether an entry for `task` and `dir` may be added: not when the list is full (only
+    // the first 25 entries are saved) or already holds the same task and directory (two
+    // such entries would rotate each other's fresh copies). False and the reason otherwise.
+    // With an empty `task` only the size of the list is checked.
+    bool CanAddEntry(const QString &task, const QString &dir, QString *reason = nullptr) const;
 
     bool Monitoring() const { return m_monitoring; }
     int FileCount() const { return m_fileCount; }

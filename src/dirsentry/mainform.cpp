@@ -7,8 +7,12 @@
 #include "dirsentrytray.h"
 #include "findengineprogram.h"
 #include "foundation/dialoglayer.h"
+#include "foundation/engineexittext.h"
 #include "foundation/environment.h"
 #include "foundation/help.h"
+#include "foundation/standardfolders.h"
+#include "foundation/syserrortext.h"
+#include "foundation/system/processes.h"
 #include "foundation/translate.h"
 #include "foundation/versiontexts.h"
 #include "intervalsetting.h"
@@ -21,6 +25,7 @@
 #include "startscreen.h"
 #include "statustexts.h"
 
+#include "dialogs/dialogplacement.h"
 #include "dialogs/helpkeys.h"
 #include "dialogs/itempickerdialog.h"
 #include "dialogs/messagedialog.h"
@@ -55,6 +60,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -110,6 +117,13 @@ QPushButton *button(const QString &text, const char *name)
     return b;
 }
 
+// The system's text for an errno value, or the code itself when the system has none.
+QString systemErrorText(int code)
+{
+    const QString text = qv::SysErrorMessage(code);
+    return text.isEmpty() ? qv::SysErrorTextEx(code) : text;
+}
+
 QLabel *label(const char *name)
 {
     auto *l = new QLabel;
@@ -132,9 +146,9 @@ TMainForm::TMainForm(DirsentryMonitor *monitor, const DirsentryStartup &startup,
     m_dWidth = 720;
     m_dHeight = 640;
     const DirsentryConfig &cfg = m_monitor->Config();
-    resize(cfg.width > 0 ? cfg.width : m_dWidth, qMax(cfg.height, m_dHeight));
-    if (cfg.left >= 0 && cfg.top >= 0)
-        move(cfg.left, cfg.top);
+    // The whole window stays on a screen, also when the texts need more room than was saved.
+    qv::DialogPlacement::restore(this, QPoint(cfg.left, cfg.top),
+                                 QSize(cfg.width > 0 ? cfg.width : m_dWidth, qMax(cfg.height, m_dHeight)));
     cbSysTray->setChecked(cfg.sysTray || startup.hide);
     cbWriteLog->setChecked(cfg.writeLog);
     applyInterval(cfg.interval);
@@ -465,6 +479,15 @@ void TMainForm::clearEntryDisplay()
     laDest->clear();
     laMethod->clear();
     laCompress->clear();
+    updateEntryButtons();
+}
+
+void TMainForm::updateEntryButtons()
+{
+    const TMonTask *e = m_monitor->Entry(lbDirs->currentRow() + 1);
+    btnRemove->setEnabled(e && !m_monitor->Monitoring());
+    bbEdit->setEnabled(e && e->RunStatus() == rsOff && !m_editing);
+    bbFilter->setEnabled(e);
 }
 
 void TMainForm::ShowEntry(int row)
@@ -491,14 +514,13 @@ void TMainForm::ShowEntry(int row)
     m_updating = true;
     edBakCount->setValue(e->RetainBak);
     m_updating = false;
-    bbEdit->setEnabled(e->RunStatus() == rsOff);
+    updateEntryButtons();
 }
 
 void TMainForm::updateMonitoringControls()
 {
     const bool on = m_monitor->Monitoring();
     btnAdd->setEnabled(!on);
-    btnRemove->setEnabled(!on);
     cbPeriodic->setEnabled(!on);
     edInterval->setEnabled(!on && cbPeriodic->isChecked());
     cbIntUnit->setEnabled(!on && cbPeriodic->isChecked());
@@ -517,9 +539,7 @@ void TMainForm::updateMonitoringControls()
     m_tray->UpdateMenu(on, m_monitor->FileCount() > 0);
     m_tray->SetStatus(m_monitor->TbStatus());
     m_tray->SetTip(on ? tipText() : m_startup.progVersName);
-    const int row = lbDirs->currentRow();
-    if (const TMonTask *e = m_monitor->Entry(row + 1))
-        bbEdit->setEnabled(e->RunStatus() == rsOff);
+    updateEntryButtons();
     lbDirs->viewport()->update();
 }
 
@@ -546,9 +566,7 @@ void TMainForm::onTick()
         m_statusWindow->ShowStatus(_("Next backup: ") + m_monitor->CountdownText(), m_monitor->FileCountText());
     m_tray->SetTip(tipText());
     lbDirs->viewport()->update();
-    const int row = lbDirs->currentRow();
-    if (const TMonTask *e = m_monitor->Entry(row + 1))
-        bbEdit->setEnabled(e->RunStatus() == rsOff);
+    updateEntryButtons();
     // An open list of pending files follows the queue (a pass empties it).
     if (m_changedFiles->isVisible()) {
         const QStringList lines = m_monitor->PendingFilesText();
@@ -576,9 +594,9 @@ QPoint TMainForm::messagePos() const
 void TMainForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_monitor->Monitoring())
-        return;
-    m_monitor->CheckEntries();
+    // While monitoring runs the entries stay as they were started; the window still shows one.
+    if (!m_monitor->Monitoring())
+        m_monitor->CheckEntries();
     RefreshList();
     if (lbDirs->count() > 0) {
         if (lbDirs->currentRow() < 0)
@@ -811,17 +829,40 @@ bool TMainForm::checkEngine()
     return false;
 }
 
+QString TMainForm::taskFolder() const
+{
+    if (const TMonTask *e = m_monitor->Entry(lbDirs->currentRow() + 1)) {
+        const QString folder = QFileInfo(e->BuTask).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString jobDir = m_monitor->Config().jobDir;
+    if (!jobDir.isEmpty() && QFileInfo(jobDir).isDir())
+        return jobDir;
+    // Without a task folder the user's documents, not wherever the program was started.
+    const QString documents =
+        m_startup.userPath.isEmpty() ? qv::GetDefaultFolders().UserPath : m_startup.userPath;
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void TMainForm::btnAddClick()
 {
-    QString folder = m_monitor->Config().jobDir;
-    if (const TMonTask *e = m_monitor->Entry(lbDirs->currentRow() + 1))
-        folder = QFileInfo(e->BuTask).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(this, _("Select a backup task with the settings to be used"), folder,
-                                                      QString(_("Backup tasks (*.%1);;all (*)")).arg(QStringLiteral("buj")));
-    if (file.isEmpty())
+    QString reason;
+    if (!m_monitor->CanAddEntry(QString(), QString(), &reason)) {
+        qv::MessageDialog::error(this, messagePos(), reason);
         return;
+    }
+    QFileDialog select(this, _("Select a backup task with the settings to be used"), taskFolder(),
+                       QString(_("Backup tasks (*.%1);;all (*)")).arg(QStringLiteral("buj")));
+    select.setObjectName(QStringLiteral("dlgSelectTask"));
+    select.setFileMode(QFileDialog::ExistingFile);
+    select.setDefaultSuffix(QStringLiteral("buj"));
+    if (select.exec() != QDialog::Accepted || select.selectedFiles().isEmpty())
+        return;
+    const QString file = select.selectedFiles().constFirst();
     QList<TaskReader::SourceDir> dirs;
-    const int check = m_monitor->Reader().CheckTask(file, &dirs);
+    QStringList missing;
+    const int check = m_monitor->Reader().CheckTask(file, &dirs, &missing);
     if (check == TaskReader::Unsuitable) {
         qv::MessageDialog::error(this, messagePos(), TaskReader::TaskConditionsText(file));
         return;
@@ -832,6 +873,16 @@ void TMainForm::btnAddClick()
     }
     if (check == TaskReader::Unreadable) {
         qv::MessageDialog::error(this, messagePos(), _("Error reading from backup task") + QStringLiteral(": ") + file);
+        return;
+    }
+    if (dirs.isEmpty()) {
+        QString text =
+            missing.isEmpty()
+                ? QString(_("The backup task \"%1\" names no source directory!")).arg(file)
+                : QString(_("None of the source directories of the backup task \"%1\" exists:")).arg(file);
+        for (const QString &dir : std::as_const(missing))
+            text += QStringLiteral("\r\n") + dir;
+        qv::MessageDialog::error(this, messagePos(), text);
         return;
     }
     int pick = dirs.size() == 1 ? 0 : -1;
@@ -846,6 +897,10 @@ void TMainForm::btnAddClick()
     }
     if (pick < 0)
         return;
+    if (!m_monitor->CanAddEntry(file, dirs.at(pick).source, &reason)) {
+        qv::MessageDialog::error(this, messagePos(), reason);
+        return;
+    }
     auto entry = std::make_unique<TMonTask>(file, dirs.at(pick).source);
     if (m_monitor->Reader().ReadTaskSettings(*entry) == 2)
         return;
@@ -881,7 +936,7 @@ void TMainForm::bbEditClick()
 void TMainForm::editTask(int row)
 {
     TMonTask *e = m_monitor->Entry(row + 1);
-    if (!e)
+    if (!e || m_editing)
         return;
     if (!QFileInfo(e->BuTask).isFile()) {
         qv::MessageDialog::error(this, messagePos(), _("Task not found") + QStringLiteral(": ") + e->BuTask);
@@ -889,20 +944,38 @@ void TMainForm::editTask(int row)
     }
     if (!checkEngine())
         return;
-    bbEdit->setEnabled(false);
-    QProcess engine;
-    engine.start(m_startup.qvPath, {e->BuTask, QStringLiteral("/edit")});
-    if (!engine.waitForStarted(10000)) {
-        qv::MessageDialog::error(this, messagePos(), QString(_("Error on executing Quorvane: %1")).arg(engine.errorString()));
-        bbEdit->setEnabled(true);
+    int error = 0;
+    const qv::TProcessHandle engine =
+        qv::Processes()->start(m_startup.qvPath, {e->BuTask, QStringLiteral("/edit")}, QString(), &error);
+    if (engine == 0) {
+        qv::MessageDialog::error(
+            this, messagePos(),
+            QString(_("Error on starting Quorvane: %1")).arg(systemErrorText(error ? error : ENOENT)));
         return;
     }
+    m_editing = true;
+    updateEntryButtons();
     // The window stays responsive while the engine edits the task.
-    while (engine.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100), engine.waitForFinished(100);
-    if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0) {
+    const quint32 result = qv::WaitForProcess(engine);
+    m_editing = false;
+    // The entry may have been removed meanwhile.
+    const auto &entries = m_monitor->Entries();
+    const auto it = std::find_if(entries.begin(), entries.end(), [e](const auto &p) { return p.get() == e; });
+    if (it == entries.end()) {
+        updateEntryButtons();
+        return;
+    }
+    row = int(it - entries.begin());
+    if (result & qv::kExitCodeFlag) {
+        const int code = int(result & ~qv::kExitCodeFlag);
         qv::MessageDialog::error(this, messagePos(),
-                             QString(_("Error on executing Quorvane: %1")).arg(QString::number(engine.exitCode())));
+                                 QString(_("Error reported by Quorvane: %1 (exit code %2)!"))
+                                     .arg(qv::EngineExitText(code))
+                                     .arg(code));
+    } else if (result != 0) {
+        qv::MessageDialog::error(
+            this, messagePos(),
+            QString(_("Error on executing Quorvane: %1")).arg(systemErrorText(int(result))));
     } else {
         QList<TaskReader::SourceDir> dirs;
         const int check = m_monitor->Reader().CheckTask(e->BuTask, &dirs);
@@ -911,6 +984,10 @@ void TMainForm::editTask(int row)
             listed = listed || QString::compare(d.source, e->Dir, Qt::CaseInsensitive) == 0;
         if (check == TaskReader::Unsuitable) {
             qv::MessageDialog::error(this, messagePos(), TaskReader::TaskConditionsText(e->BuTask));
+            e->MonStatus = mtInvalid;
+        } else if (check == TaskReader::Unreadable) {
+            qv::MessageDialog::error(this, messagePos(),
+                                     _("Error reading from backup task") + QStringLiteral(": ") + e->BuTask);
             e->MonStatus = mtInvalid;
         } else if (check != TaskReader::Usable) {
             qv::MessageDialog::error(this, messagePos(), _("Task file not found") + QStringLiteral(": ") + e->BuTask);
@@ -926,7 +1003,6 @@ void TMainForm::editTask(int row)
     }
     RefreshList();
     ShowEntry(row);
-    bbEdit->setEnabled(true);
 }
 
 void TMainForm::bbFilterClick()
@@ -989,6 +1065,7 @@ void TMainForm::pmiStartupClick(bool checked)
 void TMainForm::pmiDefaultSizeClick()
 {
     resize(m_dWidth, m_dHeight);
+    qv::DialogPlacement::keepOnScreen(this);
 }
 
 void TMainForm::pmiHelpClick()
@@ -1000,7 +1077,7 @@ void TMainForm::pmiInfoClick()
 {
     const QString engine = m_startup.qvPath.isEmpty() ? QString() : QStringLiteral("Quorvane");
     qv::MessageDialog::information(this, bbMenu->mapToGlobal(QPoint(0, bbMenu->height())),
-                                   qv::AboutText(engine, QString(), _("File change monitoring with direct backup"), 3));
+                                   qv::AboutText(engine, QString(), qv::ProgramFileDate(), 3));
 }
 
 void TMainForm::bbCopyClick()

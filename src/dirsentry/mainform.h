@@ -53,6 +53,10 @@ private:
     void buildUi();
     void applyInterval(int seconds);
     void clearEntryDisplay();
+    // Remove, edit and filter buttons follow the selected entry and the monitoring state.
+    void updateEntryButtons();
+    // Where "Add directory" starts looking for a task.
+    QString taskFolder() const;
     void updateMonitoringControls();
     void onTick();
     void onStatusChanged(TTaskBarStatus status);
@@ -98,6 +102,7 @@ private:
     QStringList m_changedFilesShown;
     bool m_goStandby = false;
     bool m_updating = false;
+    bool m_editing = false; // the engine edits a task
     int m_dHeight = 0;
     int m_dWidth = 0;
 

@@ -55,7 +55,7 @@ void TaskReader::log(const QString &line) const
         m_log(line);
 }
 
-int TaskReader::CheckTask(const QString &taskFile, QList<SourceDir> *dirs) const
+int TaskReader::CheckTask(const QString &taskFile, QList<SourceDir> *dirs, QStringList *missing) const
 {
     if (taskFile.isEmpty() || !QFileInfo(taskFile).isFile())
         return NotFound;
@@ -79,6 +79,8 @@ int TaskReader::CheckTask(const QString &taskFile, QList<SourceDir> *dirs) const
             const QString source = ini.ReadString(section, K::Source.Name(), QString());
             if (isDirectory(source))
                 dirs->append({source, i});
+            else if (missing && !source.isEmpty())
+                missing->append(source);
         }
     }
     return usable ? Usable : Unsuitable;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,8 +25,9 @@ public:
     void SetLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
 
     // 0 usable, 1 unsuitable, 2 file not found, 3 file cannot be read; `dirs` (when given)
-    // receives the task's existing source directories.
-    int CheckTask(const QString &taskFile, QList<SourceDir> *dirs = nullptr) const;
+    // receives the task's existing source directories, `missing` the listed ones that do not exist.
+    int CheckTask(const QString &taskFile, QList<SourceDir> *dirs = nullptr,
+                  QStringList *missing = nullptr) const;
     // Fills the entry from its task; 2 (and mtInvalid) when the task cannot be used.
     int ReadTaskSettings(TMonTask &entry) const;
     static QString TaskConditionsText(const QString &taskFile);

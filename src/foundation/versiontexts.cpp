@@ -52,14 +52,18 @@ QString ProgramTitle(int Count)
     return title;
 }
 
+QString ProgramFileDate()
+{
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    return FormatDateTimeText(ShortDateFormat(), QFileInfo(exe.canonicalFilePath()).lastModified());
+}
+
 NameAndVersion ProgramNameAndVersion(const QString &Name, const QString &VersionDefault, int Count)
 {
     SetVersionDefault(VersionDefault);
     NameAndVersion result;
     result.NameVersion = Name + QStringLiteral(" (") + VersionText(Count) + QLatin1Char(')');
-    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    result.FileDate =
-        FormatDateTimeText(ShortDateFormat(), QFileInfo(exe.canonicalFilePath()).lastModified());
+    result.FileDate = ProgramFileDate();
     return result;
 }
 

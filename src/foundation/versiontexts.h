@@ -19,6 +19,8 @@ struct NameAndVersion {
     QString NameVersion; // Name + " (" + VersionText(Count) + ")"
     QString FileDate;    // the executable's modification date in the short date format
 };
+// The running executable's modification date in the short date format.
+QString ProgramFileDate();
 // `VersionDefault` serves when the version record holds no version.
 NameAndVersion ProgramNameAndVersion(const QString &Name, const QString &VersionDefault, int Count);
 

@@ -1,21 +1,21 @@
 #include "common/fakedialoglayer.h"
 #include "dialogdriver.h"
 #include "dialogs/showtextdialog.h"
+#include "dialogs/textlinesview.h"
 #include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPdfWriter>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,7 +30,7 @@ const QString kError = QStringLiteral("  *** ");
 
 QByteArray sampleLog()
 {
-    return "Dirsentry - 17.05.2024 10:00:00 - Backup started\r\n"          // 1
+    return "Dirsentry - 17.05.2024 10:00:00 - Backup started\r\n"         // 1
            "17.05.2024 10:00:01  copied /home/anna/a.txt\r\n"             // 2
            "  *** Could not copy /home/anna/b.txt: disk full\r\n"         // 3
            "17.05.2024 10:00:02  copied /home/anna/c.txt\r\n"             // 4
@@ -83,7 +83,8 @@ private:
             return false;
         return spy.wait(timeoutMs);
     }
-    QString memoText(TShowTextDialog &d) { return child<QPlainTextEdit>(&d, QStringLiteral("mmText"))->toPlainText(); }
+    TextLinesView *memo(TShowTextDialog &d) { return child<TextLinesView>(&d, QStringLiteral("mmText")); }
+    QString memoText(TShowTextDialog &d) { return memo(d)->toPlainText(); }
     bool visible(TShowTextDialog &d, const char *name)
     {
         return child<QToolButton>(&d, QString::fromLatin1(name))->isVisibleTo(&d);
@@ -94,7 +95,8 @@ private Q_SLOTS:
     {
         TShowTextDialog d;
         QVERIFY(open(d, write(QStringLiteral("a.log"), sampleLog())));
-        QCOMPARE(d.windowTitle(), QStringLiteral("Dirsentry [") + m_tmp.filePath(QStringLiteral("a.log")) + QLatin1Char(']'));
+        QCOMPARE(d.windowTitle(),
+                 QStringLiteral("Dirsentry [") + m_tmp.filePath(QStringLiteral("a.log")) + QLatin1Char(']'));
         QCOMPARE(d.lineCount(), 9);
         QCOMPARE(d.currentLine(), 9);
         QCOMPARE(d.positionText(), QStringLiteral(" Line: 9 of 9"));
@@ -140,8 +142,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all = names("bbOpen bbUpdate bbFont bbCodePage bbPrint bbDelete bbSearch bbPrevSection "
-                                      "bbNextSection bbPrevError bbNextError");
+        const QStringList all =
+            names("bbOpen bbUpdate bbFont bbCodePage bbPrint bbDelete bbSearch bbPrevSection "
+                  "bbNextSection bbPrevError bbNextError");
         QTest::newRow("all") << 0xFF << all;
         QTest::newRow("none") << 0 << names("");
         QTest::newRow("open and update") << 0x01 << names("bbOpen bbUpdate");
@@ -159,12 +162,13 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         TShowTextDialog d;
         QVERIFY(open(d, write(QStringLiteral("d.log"), sampleLog()), 0, buttons));
-        for (const char *name : {"bbOpen", "bbUpdate", "bbFont", "bbCodePage", "bbPrint", "bbDelete", "bbSearch",
-                                 "bbPrevSection", "bbNextSection", "bbPrevError", "bbNextError"})
+        for (const char *name : {"bbOpen", "bbUpdate", "bbFont", "bbCodePage", "bbPrint", "bbDelete",
+                                 "bbSearch", "bbPrevSection", "bbNextSection", "bbPrevError", "bbNextError"})
             QCOMPARE(visible(d, name), shown.contains(QString::fromLatin1(name)));
         QVERIFY(visible(d, "bbClose"));
         if (buttons & 0x10)
-            QCOMPARE(child<QToolButton>(&d, QStringLiteral("bbNextSection"))->toolTip(), QStringLiteral("Next section"));
+            QCOMPARE(child<QToolButton>(&d, QStringLiteral("bbNextSection"))->toolTip(),
+                     QStringLiteral("Next section"));
     }
 
     void buttonsStandInTheirOrder()
@@ -173,8 +177,9 @@ private Q_SLOTS:
         d.resize(1100, 500);
         QVERIFY(open(d, write(QStringLiteral("e.log"), sampleLog())));
         int x = -1;
-        for (const char *name : {"bbOpen", "bbUpdate", "bbFont", "bbCodePage", "bbPrint", "bbDelete", "bbSearch",
-                                 "bbPrevSection", "bbNextSection", "bbPrevError", "bbNextError", "bbClose"}) {
+        for (const char *name :
+             {"bbOpen", "bbUpdate", "bbFont", "bbCodePage", "bbPrint", "bbDelete", "bbSearch",
+              "bbPrevSection", "bbNextSection", "bbPrevError", "bbNextError", "bbClose"}) {
             const int at = child<QToolButton>(&d, QString::fromLatin1(name))->x();
             QVERIFY2(at > x, name);
             x = at;
@@ -186,10 +191,12 @@ private Q_SLOTS:
         FakeDialogLayer fake;
         TShowTextDialog d;
         const QString missing = m_tmp.filePath(QStringLiteral("none.log"));
-        QVERIFY(!d.Execute(QStringLiteral("T"), missing, {}, {}, {}, {}, {}, {}, {}, QPoint(), 0, stShow, 0xFF));
+        QVERIFY(
+            !d.Execute(QStringLiteral("T"), missing, {}, {}, {}, {}, {}, {}, {}, QPoint(), 0, stShow, 0xFF));
         QVERIFY(!d.isVisible());
         QCOMPARE(fake.asked.size(), 1);
-        QCOMPARE(fake.asked.first().text, QStringLiteral("File: \"") + missing + QStringLiteral("\" not found!"));
+        QCOMPARE(fake.asked.first().text,
+                 QStringLiteral("File: \"") + missing + QStringLiteral("\" not found!"));
     }
 
     void unreadableFileShowsAnErrorLine()
@@ -231,7 +238,10 @@ private Q_SLOTS:
     void invalidCodePageFallsBackToAnsi()
     {
         TShowTextDialog d;
-        QVERIFY(open(d, write(QStringLiteral("bad.log"), QByteArray("Gr\xFC\xDF" "e")), 0, 0xFF, 65001));
+        QVERIFY(open(d,
+                     write(QStringLiteral("bad.log"), QByteArray("Gr\xFC\xDF"
+                                                                 "e")),
+                     0, 0xFF, 65001));
         QCOMPARE(memoText(d), QStringLiteral("Grüße"));
         QCOMPARE(d.messageText(), QStringLiteral("Invalid code page - Windows default is used!"));
         QCOMPARE(d.codePage(), 1252);
@@ -247,8 +257,9 @@ private Q_SLOTS:
             shown = memoText(d);
             child<QToolButton>(w, QStringLiteral("bbClose"))->click();
         });
-        QVERIFY(d.Execute(QStringLiteral("Quillbox - Show log file"), write(QStringLiteral("m.log"), "modal\n"), {}, {},
-                          {}, {}, {}, {}, {}, QPoint(30, 30), 0, stModal, 0));
+        QVERIFY(d.Execute(QStringLiteral("Quillbox - Show log file"),
+                          write(QStringLiteral("m.log"), "modal\n"), {}, {}, {}, {}, {}, {}, {},
+                          QPoint(30, 30), 0, stModal, 0));
         QCOMPARE(shown, QStringLiteral("modal\n"));
         QVERIFY(!d.isVisible());
     }
@@ -275,6 +286,150 @@ private Q_SLOTS:
         QCOMPARE(d.messageText(), QStringLiteral("\"permission\" not found!"));
     }
 
+    // A log of 650 000 lines: the marked lines and a search hit are found on the right lines.
+    void navigatesAndSearchesALargeLog()
+    {
+        constexpr int kLines = 650000;
+        QByteArray log;
+        log.reserve(kLines * 64);
+        int firstSection = 0, lastSection = 0, firstError = 0, lastError = 0;
+        for (int i = 1; i <= kLines; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            if (i % 1000 == 2) {
+                log += "Dirsentry - 17.05.2024 10:00:00 - pass " + n + "\r\n";
+                lastSection = i;
+                firstSection = firstSection ? firstSection : i;
+            } else if (i % 977 == 5) {
+                log += "  *** Could not copy /home/anna/locked-" + n + ".db: permission denied\r\n";
+                lastError = i;
+                firstError = firstError ? firstError : i;
+            } else if (i == 649990) {
+                log += "17.05.2024 10:00:01 - 01: /home/anna/unique-needle.txt => /media/b/\r\n";
+            } else {
+                log += "17.05.2024 10:00:01 - 01: /home/anna/Dokumente/file-" + n + ".odt => /media/b/\r\n";
+            }
+        }
+        QCOMPARE(firstSection, 2);
+        QCOMPARE(lastError, 649710);
+        TShowTextDialog d;
+        QVERIFY(open(d, write(QStringLiteral("large.log"), log), 0, TShowTextDialog::sbAll, 0, 120000));
+        log.clear();
+        QCOMPARE(d.lineCount(), kLines + 1);
+        QCOMPARE(d.currentLine(), kLines + 1);
+        QCOMPARE(d.positionText(), QStringLiteral(" Line: 650001 of 650001"));
+
+        child<QToolButton>(&d, QStringLiteral("bbPrevError"))->click();
+        QCOMPARE(d.currentLine(), lastError);
+        child<QToolButton>(&d, QStringLiteral("bbPrevSection"))->click();
+        QCOMPARE(d.currentLine(), lastSection);
+        QCOMPARE(memo(d)->firstVisibleLine(), lastSection - 1); // shown at the top
+        child<QToolButton>(&d, QStringLiteral("bbNextSection"))->click();
+        QCOMPARE(d.currentLine(), kLines + 1);
+        QCOMPARE(d.messageText(), QStringLiteral("No further sections!"));
+
+        memo(d)->moveToStart();
+        child<QToolButton>(&d, QStringLiteral("bbNextSection"))->click();
+        QCOMPARE(d.currentLine(), firstSection);
+        child<QToolButton>(&d, QStringLiteral("bbNextError"))->click();
+        QCOMPARE(d.currentLine(), firstError);
+        QCOMPARE(d.positionText(), QStringLiteral(" Line: %1 of 650001").arg(firstError));
+        child<QToolButton>(&d, QStringLiteral("bbPrevError"))->click();
+        QCOMPARE(d.currentLine(), 1);
+        QCOMPARE(d.messageText(), QStringLiteral("No further errors!"));
+
+        QVERIFY(d.findText(QStringLiteral("unique-needle")));
+        QCOMPARE(d.currentLine(), 649990);
+        QCOMPARE(memo(d)->selectedText(), QStringLiteral("unique-needle"));
+        QVERIFY(!d.findText(QStringLiteral("unique-needle")));
+        memo(d)->moveToEnd();
+        QVERIFY(d.findText(QStringLiteral("Unique-Needle"), int(QTextDocument::FindBackward)));
+        QCOMPARE(d.currentLine(), 649990);
+        memo(d)->moveToStart();
+        QVERIFY(!d.findText(QStringLiteral("Unique-Needle"), int(QTextDocument::FindCaseSensitively)));
+        QVERIFY(d.findText(QStringLiteral("locked-649710"), int(QTextDocument::FindWholeWords)));
+        QCOMPARE(d.currentLine(), 649710);
+    }
+
+    void searchHonoursWholeWords()
+    {
+        TShowTextDialog d;
+        QVERIFY(open(d, write(QStringLiteral("words.log"), "copied\ncopy one\nrecopy\ncopy\n"), 1));
+        QVERIFY(d.findText(QStringLiteral("copy"), int(QTextDocument::FindWholeWords)));
+        QCOMPARE(d.currentLine(), 2);
+        QVERIFY(d.findText(QStringLiteral("copy"), int(QTextDocument::FindWholeWords)));
+        QCOMPARE(d.currentLine(), 4);
+        QVERIFY(!d.findText(QStringLiteral("copy"), int(QTextDocument::FindWholeWords)));
+        QVERIFY(d.findText(QStringLiteral("copy"),
+                           int(QTextDocument::FindWholeWords | QTextDocument::FindBackward)));
+        QCOMPARE(d.currentLine(), 2);
+    }
+
+    void keysMoveAndSelect()
+    {
+        TShowTextDialog d;
+        QVERIFY(open(d, write(QStringLiteral("keys.log"), "first line\nsecond\nthird line\n"), 1));
+        TextLinesView *view = memo(d);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_Down);
+        // The column is kept where the line is long enough, else the line's end.
+        QCOMPARE(view->caret(), (TextLinesView::Pos{1, 6}));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->caret(), (TextLinesView::Pos{2, 10}));
+        QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("third line"));
+        QCOMPARE(d.currentLine(), 3);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("first line\nsecond\nthird line"));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->selectedText(), QStringLiteral("first line\nsecond\nthird line\n"));
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nsecond\nthird line\n"));
+    }
+
+    void mouseClickPlacesTheCaret()
+    {
+        TShowTextDialog d;
+        const QByteArray digits = "0123456789";
+        QVERIFY(open(d, write(QStringLiteral("click.log"), "short\n" + digits.repeated(11) + "\nend\n"), 1));
+        TextLinesView *view = memo(d);
+        const QFontMetricsF fm(view->font());
+        const QString line = QString::fromLatin1(digits.repeated(11));
+        // Just right of the left edge of column 100 in the second row, after the margin.
+        const int x = qCeil(4 + fm.horizontalAdvance(line.left(100)) + 1);
+        const int y = view->fontMetrics().lineSpacing() + 2;
+        QVERIFY(x < view->viewport()->width());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+        QCOMPARE(view->caret(), (TextLinesView::Pos{1, 100}));
+        QCOMPARE(d.currentLine(), 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, 2 * y));
+        QCOMPARE(view->selectedText(), QStringLiteral("0123456789\n"));
+    }
+
+    // A line of a million characters: the caret reaches its end, the view follows it, and a
+    // click there lands on the characters drawn there.
+    void handlesAVeryLongLine()
+    {
+        TShowTextDialog d;
+        QByteArray line;
+        for (int i = 0; i < 100000; ++i)
+            line += "abcdefghi" + QByteArray::number(i % 10);
+        QVERIFY(open(d, write(QStringLiteral("long.log"), "first\n" + line + "\nlast"), 2));
+        TextLinesView *view = memo(d);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->caret(), (TextLinesView::Pos{1, 1000000}));
+        QVERIFY(view->horizontalScrollBar()->value() > 0);
+        QVERIFY(!d.grab().isNull());
+        const int y = view->fontMetrics().lineSpacing() * (1 - view->firstVisibleLine()) + 2;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, y));
+        const TextLinesView::Pos clicked = view->caret();
+        QCOMPARE(clicked.line, 1);
+        QVERIFY(clicked.column > 990000 && clicked.column < 1000000);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selectedText(), QString(QChar::fromLatin1(line.at(clicked.column))));
+    }
+
     void deletingTheSelectionSavesTheFile_data()
     {
         QTest::addColumn<bool>("fromKey");
@@ -282,8 +437,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("button saves utf-8") << false << QByteArray("keep \xE4\r\ndrop\r\nend\r\n")
                                             << QByteArray("\xEF\xBB\xBFkeep \xC3\xA4\r\nend\r\n");
-        QTest::newRow("key keeps the encoding") << true << QByteArray("keep \xE4\r\ndrop\r\nend\r\n")
-                                                << QByteArray("keep \xE4\r\nend\r\n");
+        QTest::newRow("key keeps the encoding")
+            << true << QByteArray("keep \xE4\r\ndrop\r\nend\r\n") << QByteArray("keep \xE4\r\nend\r\n");
     }
     void deletingTheSelectionSavesTheFile()
     {
@@ -295,12 +450,10 @@ private Q_SLOTS:
         TShowTextDialog d;
         const QString path = write(QStringLiteral("del.log"), original);
         QVERIFY(open(d, path, 0, 0xFF, 1252));
-        auto *memo = child<QPlainTextEdit>(&d, QStringLiteral("mmText"));
-        QTextCursor c(memo->document()->findBlockByNumber(1));
-        c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        memo->setTextCursor(c);
+        TextLinesView *view = memo(d);
+        view->setSelection({1, 0}, {2, 0});
         if (fromKey)
-            QTest::keyClick(memo, Qt::Key_Delete);
+            QTest::keyClick(view, Qt::Key_Delete);
         else
             child<QToolButton>(&d, QStringLiteral("bbDelete"))->click();
         QCOMPARE(fake.asked.size(), 1);
@@ -341,17 +494,15 @@ private Q_SLOTS:
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(30000));
-        const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        const QStringList pages =
+            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY(pages.size() >= 2);
         QVERIFY(pages.at(1).contains(QStringLiteral("Page: 2")));
         QVERIFY(pages.at(0).contains(QStringLiteral("File: ") + path));
         QVERIFY(pages.at(0).trimmed().startsWith(QStringLiteral("Dirsentry")));
 
         // Only the selected lines.
-        auto *memo = child<QPlainTextEdit>(&d, QStringLiteral("mmText"));
-        QTextCursor c(memo->document()->findBlockByNumber(4));
-        c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 1);
-        memo->setTextCursor(c);
+        memo(d)->setSelection({4, 0}, {5, 0});
         const QString part = m_tmp.filePath(QStringLiteral("part.pdf"));
         {
             QPdfWriter writer(part);
@@ -417,7 +568,8 @@ private Q_SLOTS:
             ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Left"), 60);
             ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Height"), 420);
             ini.WriteInteger(QStringLiteral("View"), QStringLiteral("Width"), 700);
-            ini.WriteString(QStringLiteral("View"), QStringLiteral("FontName"), QStringLiteral("DejaVu Sans Mono"));
+            ini.WriteString(QStringLiteral("View"), QStringLiteral("FontName"),
+                            QStringLiteral("DejaVu Sans Mono"));
             ini.WriteInteger(QStringLiteral("View"), QStringLiteral("FontSize"), 12);
             ini.WriteInteger(QStringLiteral("View"), QStringLiteral("FontStyle"), 1);
             ini.Save();
@@ -442,7 +594,8 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("FontStyle"), 0), 2);
         QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("Width"), 0), 640);
         QCOMPARE(ini.ReadInteger(QStringLiteral("View"), QStringLiteral("Height"), 0), 400);
-        QCOMPARE(ini.ReadString(QStringLiteral("Config"), QStringLiteral("Other"), {}), QStringLiteral("kept"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Config"), QStringLiteral("Other"), {}),
+                 QStringLiteral("kept"));
     }
 
     void writesNoSettingsFileThatDoesNotExist()
@@ -464,21 +617,24 @@ private Q_SLOTS:
             QSKIP("set QV_SCREENSHOT_DIR to write docs/screenshots/viewer.png");
         QByteArray log = "\xEF\xBB\xBF";
         const char *files[] = {"Dokumente/Angebot Meier.odt", "Dokumente/Rechnungen/2024-0117.pdf",
-                               "Bilder/Urlaub/IMG_4711.jpg", "Projekte/quorvane/notes.md",
-                               "Dokumente/Steuer 2023.ods", "Projekte/quorvane/src/main.cpp"};
+                               "Bilder/Urlaub/IMG_4711.jpg",  "Projekte/quorvane/notes.md",
+                               "Dokumente/Steuer 2023.ods",   "Projekte/quorvane/src/main.cpp"};
         int n = 0;
         for (int pass = 0; pass < 4; ++pass) {
             const QByteArray hour = QByteArray::number(9 + pass).rightJustified(2, '0');
-            log += "Quorvane - Dirsentry 6.1 - 17.05.2024 " + hour + ":00:00 - Backup of 2 directories started\r\n";
+            log += "Quorvane - Dirsentry 6.1 - 17.05.2024 " + hour +
+                   ":00:00 - Backup of 2 directories started\r\n";
             for (int i = 0; i < 6; ++i, ++n) {
                 log += "17.05.2024 " + hour + ":00:" + QByteArray::number(2 + i * 3).rightJustified(2, '0') +
                        "  /home/anna/" + files[(n + pass) % 6] + " -> /media/anna/BACKUP/Drv?/home/anna/" +
                        files[(n + pass) % 6] + (i % 2 ? ".gz" : "") + "\r\n";
                 if (pass % 2 == 1 && i == 3)
-                    log += "  *** Could not copy \"/home/anna/.thunderbird/k3f9.default/global-messages-db.sqlite\": "
+                    log += "  *** Could not copy "
+                           "\"/home/anna/.thunderbird/k3f9.default/global-messages-db.sqlite\": "
                            "file is locked by another program\r\n";
             }
-            log += "17.05.2024 " + hour + ":00:21  6 files copied, 2 older versions kept (.bak-1, .bak-2)\r\n";
+            log +=
+                "17.05.2024 " + hour + ":00:21  6 files copied, 2 older versions kept (.bak-1, .bak-2)\r\n";
         }
         const QString path = write(QStringLiteral("Dirsentry 2024-05-17.log"), log);
         TShowTextDialog d;
@@ -487,13 +643,13 @@ private Q_SLOTS:
         QVERIFY(d.Execute(QStringLiteral("Dirsentry 6.1"), path, QStringLiteral("Previous section"),
                           QStringLiteral("Next section"), QStringLiteral("Quorvane -"),
                           QStringLiteral("Previous error"), QStringLiteral("Next error"), kError,
-                          QStringLiteral("Log files|*.log|all|*.*"), QPoint(), 0, stShow, TShowTextDialog::sbAll));
+                          QStringLiteral("Log files|*.log|all|*.*"), QPoint(), 0, stShow,
+                          TShowTextDialog::sbAll));
         QVERIFY(spy.wait(10000));
-        auto *memo = child<QPlainTextEdit>(&d, QStringLiteral("mmText"));
-        memo->moveCursor(QTextCursor::Start);
+        memo(d)->moveToStart();
         d.goSection(true);
         d.goError(true);
-        memo->verticalScrollBar()->setValue(d.currentLine() - 7);
+        memo(d)->verticalScrollBar()->setValue(d.currentLine() - 7);
         QTest::qWait(50);
         QDir().mkpath(dir);
         QVERIFY(d.grab().save(dir + QStringLiteral("/viewer.png")));
@@ -518,7 +674,8 @@ private Q_SLOTS:
     {
         QCOMPARE(TShowTextDialog::qtFilter(QStringLiteral("Log files|*.log|all|*.*")),
                  QStringLiteral("Log files (*.log);;all (*)"));
-        QCOMPARE(TShowTextDialog::qtFilter(QStringLiteral("Texts|*.txt;*.log")), QStringLiteral("Texts (*.txt *.log)"));
+        QCOMPARE(TShowTextDialog::qtFilter(QStringLiteral("Texts|*.txt;*.log")),
+                 QStringLiteral("Texts (*.txt *.log)"));
     }
 };
 

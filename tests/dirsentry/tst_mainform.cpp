@@ -17,11 +17,19 @@
 #include "fakes.h"
 #include "taskfile.h"
 #include "dirsentry/findengineprogram.h"
+#include "dialogs/dialogdriver.h"
+#include "foundation/localeformats.h"
+#include "foundation/system/fakeprocesscontrol.h"
+#include "foundation/translate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTimer>
@@ -47,8 +55,35 @@ private Q_SLOTS:
     void dialogsHaveHelpKeys();
     void missingEngineIsReported();
     void editTaskRunsEngine();
+    void addRefusesSameTaskAndDirectory_data();
+    void addRefusesSameTaskAndDirectory();
+    void addRefusesDuplicateFromDialog();
+    void addRefusesTwentySixthEntry();
+    void refusalsInGerman();
+    void addStartFolder_data();
+    void addStartFolder();
+    void addExplainsMissingSources();
+    void entryButtonsFollowSelection();
+    void editErrorsAreExplained_data();
+    void editErrorsAreExplained();
+    void restoredWindowStaysOnScreen_data();
+    void restoredWindowStaysOnScreen();
+    void shownFromTrayShowsAnEntry();
+    void timerHasItsName();
+    void versionInfoShowsFileDate();
 
 private:
+    // A fresh window over the test's monitor, shown unless `show` is false.
+    void newForm(const DirsentryStartup &startup, bool show = true);
+    DirsentryStartup startup() const;
+    // Clicks "Add directory"; the task dialog answers with `task` (empty: cancel) and
+    // reports the folder it opened in; the texts of the message boxes that follow are returned.
+    QStringList addDirectory(const QString &task, QString *folder = nullptr);
+    // Runs `action` and returns the texts of the message boxes it shows, closing each; file
+    // dialogs go to `onFile`.
+    QStringList messagesOf(const std::function<void()> &action,
+                           const std::function<void(QFileDialog *)> &onFile = {});
+
     void save(QWidget *w, const QString &name);
     void save(const QPixmap &p, const QString &name);
 
@@ -355,6 +390,421 @@ void TestMainForm::editTaskRunsEngine()
              (QStringList{m_monitor->Entry(2)->BuTask, QStringLiteral("/edit")}));
     // A successful edit reads the task again and enables the entry.
     QCOMPARE(m_monitor->Entry(2)->MonStatus, mtEnabled);
+}
+
+DirsentryStartup TestMainForm::startup() const
+{
+    DirsentryStartup s;
+    s.progVersName = QStringLiteral("Dirsentry (Vers. 1.0.0)");
+    s.userPath = m_home + QStringLiteral("/Documents/");
+    return s;
+}
+
+void TestMainForm::newForm(const DirsentryStartup &s, bool show)
+{
+    m_form.reset();
+    m_form = std::make_unique<TMainForm>(m_monitor.get(), s);
+    if (show) {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+}
+
+QStringList TestMainForm::messagesOf(const std::function<void()> &action,
+                                     const std::function<void(QFileDialog *)> &onFile)
+{
+    QStringList texts;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&texts, &onFile] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+        if (fileDialog && onFile && fileDialog->isVisible()) {
+            onFile(fileDialog);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            texts.append(box->text());
+            box->reject();
+        } else if (modal && modal->isVisible()) {
+            texts.append(QStringLiteral("unexpected window: ") +
+                         QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        }
+    });
+    timer.start();
+    action();
+    return texts;
+}
+
+QStringList TestMainForm::addDirectory(const QString &task, QString *folder)
+{
+    bool asked = false;
+    int tries = 0;
+    const auto answer = [&](QFileDialog *dialog) {
+        if (!asked && folder)
+            *folder = dialog->directory().absolutePath();
+        asked = true;
+        if (task.isEmpty() || ++tries > 100) {
+            dialog->reject();
+            return;
+        }
+        // Typed as a user would: selectFile() ignores a file the dialog has not listed yet
+        // while its name field has the focus.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(task);
+        else
+            dialog->selectFile(task);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own accept() checks the name
+    };
+    const QStringList texts = messagesOf(
+        [this] {
+            QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("btnAdd")), Qt::LeftButton);
+        },
+        answer);
+    if (!asked && folder)
+        folder->clear();
+    return texts;
+}
+
+void TestMainForm::addRefusesSameTaskAndDirectory_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<bool>("allowed");
+    const QString task = QStringLiteral("/Documents/Quorvane/Documents.buj");
+    QTest::newRow("same task and directory") << task << QStringLiteral("/Documents") << false;
+    QTest::newRow("directory with trailing /") << task << QStringLiteral("/Documents/") << false;
+    QTest::newRow("directory with trailing //") << task << QStringLiteral("/Documents//") << false;
+    QTest::newRow("other letter case is another directory") << task << QStringLiteral("/documents") << true;
+    QTest::newRow("same directory, other task")
+        << QStringLiteral("/Documents/Quorvane/Website.buj") << QStringLiteral("/Documents") << true;
+    QTest::newRow("same task, other directory") << task << QStringLiteral("/Pictures") << true;
+}
+
+void TestMainForm::addRefusesSameTaskAndDirectory()
+{
+    QFETCH(QString, task);
+    QFETCH(QString, dir);
+    QFETCH(bool, allowed);
+    QString reason;
+    QCOMPARE(m_monitor->CanAddEntry(m_home + task, m_home + dir, &reason), allowed);
+    if (allowed) {
+        QVERIFY(reason.isEmpty());
+        return;
+    }
+    QCOMPARE(reason, QStringLiteral(
+                         "The directory \"%1\" is already monitored with the backup task \"%2\" (entry 01).")
+                         .arg(m_monitor->Entry(1)->Dir, m_monitor->Entry(1)->BuTask));
+}
+
+void TestMainForm::addRefusesDuplicateFromDialog()
+{
+    newForm(startup());
+    const int before = int(m_monitor->Entries().size());
+    const QString task = m_monitor->Entry(2)->BuTask;
+    const QStringList texts = addDirectory(task);
+    QCOMPARE(
+        texts,
+        QStringList{QStringLiteral(
+                        "The directory \"%1\" is already monitored with the backup task \"%2\" (entry 02).")
+                        .arg(m_monitor->Entry(2)->Dir, task)});
+    QCOMPARE(int(m_monitor->Entries().size()), before);
+
+    // The same directory under another task is a different entry and is added.
+    const QString other = m_home + QStringLiteral("/Documents/Quorvane/Website copy.buj");
+    WriteTaskFile(
+        other,
+        {QStringLiteral("/media/alex/Backup/Copy"), {m_monitor->Entry(2)->Dir + QLatin1Char('/')}, {}, {}});
+    QCOMPARE(addDirectory(other), QStringList());
+    QCOMPARE(int(m_monitor->Entries().size()), before + 1);
+    QCOMPARE(m_monitor->Entry(before + 1)->BuTask, other);
+    // Added again: refused, although the task lists the directory with a trailing "/".
+    QCOMPARE(addDirectory(other).size(), 1);
+    QCOMPARE(int(m_monitor->Entries().size()), before + 1);
+    m_monitor->Entries().pop_back();
+    QFile::remove(other);
+}
+
+void TestMainForm::addRefusesTwentySixthEntry()
+{
+    newForm(startup());
+    const int before = int(m_monitor->Entries().size());
+    const QString dir = m_home + QStringLiteral("/Many");
+    QDir().mkpath(dir);
+    // Filled up to 24 by hand; the 25th comes through the window.
+    for (int i = before; i < 24; ++i) {
+        const QString task = m_tmp.filePath(QStringLiteral("many%1.buj").arg(i));
+        WriteTaskFile(task, {QStringLiteral("/media/alex/Backup"), {dir}, {}, {}});
+        m_monitor->Entries().push_back(std::make_unique<TMonTask>(task, dir));
+    }
+    m_form->RefreshList();
+    const QString last = m_tmp.filePath(QStringLiteral("many24.buj"));
+    WriteTaskFile(last, {QStringLiteral("/media/alex/Backup"), {dir}, {}, {}});
+    QCOMPARE(addDirectory(last), QStringList());
+    QCOMPARE(int(m_monitor->Entries().size()), 25);
+    // The 26th would not be saved: refused before a task is even asked for.
+    QString folder = QStringLiteral("not asked");
+    const QStringList texts = addDirectory(m_monitor->Entry(1)->BuTask, &folder);
+    QVERIFY(folder.isEmpty());
+    QCOMPARE(texts, QStringList{QStringLiteral(
+                        "The list already holds 25 directories, the most that can be monitored. "
+                        "Remove a directory before adding another one.")});
+    QCOMPARE(int(m_monitor->Entries().size()), 25);
+    m_monitor->Entries().resize(before);
+    m_form->RefreshList();
+}
+
+void TestMainForm::refusalsInGerman()
+{
+    qputenv("QV_LOCALE_DIR", QByteArray(QV_BIN_DIR "/../share/locale"));
+    qv::SetTranslationLanguage(QStringLiteral("de"));
+    QString duplicate;
+    m_monitor->CanAddEntry(m_monitor->Entry(1)->BuTask, m_monitor->Entry(1)->Dir, &duplicate);
+    const int before = int(m_monitor->Entries().size());
+    for (int i = before; i < 25; ++i)
+        m_monitor->Entries().push_back(
+            std::make_unique<TMonTask>(QStringLiteral("/t%1.buj").arg(i), QStringLiteral("/d")));
+    QString full;
+    m_monitor->CanAddEntry(QString(), QString(), &full);
+    m_monitor->Entries().resize(before);
+    qv::SetTranslationLanguage(QStringLiteral("en"));
+    QCOMPARE(duplicate,
+             QStringLiteral("Das Verzeichnis \"%1\" wird bereits mit dem Sicherungsauftrag \"%2\" überwacht "
+                            "(Eintrag 01).")
+                 .arg(m_monitor->Entry(1)->Dir, m_monitor->Entry(1)->BuTask));
+    QCOMPARE(full,
+             QStringLiteral("Die Liste enthält bereits 25 Verzeichnisse, mehr können nicht überwacht werden. "
+                            "Entfernen Sie ein Verzeichnis, bevor Sie ein weiteres hinzufügen."));
+}
+
+void TestMainForm::addStartFolder_data()
+{
+    QTest::addColumn<bool>("entrySelected");
+    QTest::addColumn<QString>("jobDir");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder of the shown entry's task")
+        << true << QStringLiteral("/Missing/Quorvane/") << QStringLiteral("/Documents/Quorvane");
+    QTest::newRow("task folder") << false << QStringLiteral("/Projects/") << QStringLiteral("/Projects");
+    QTest::newRow("no task folder: documents")
+        << false << QStringLiteral("/Missing/Quorvane/") << QStringLiteral("/Documents");
+    QTest::newRow("no task folder set: documents") << false << QString() << QStringLiteral("/Documents");
+}
+
+void TestMainForm::addStartFolder()
+{
+    QFETCH(bool, entrySelected);
+    QFETCH(QString, jobDir);
+    QFETCH(QString, expected);
+    const QString savedJobDir = m_monitor->Config().jobDir;
+    m_monitor->Config().jobDir = jobDir.isEmpty() ? QString() : m_home + jobDir;
+    DirsentryMonitor::EntryList saved;
+    if (!entrySelected)
+        saved.swap(m_monitor->Entries());
+    newForm(startup());
+    QString folder;
+    QCOMPARE(addDirectory(QString(), &folder), QStringList());
+    if (!entrySelected)
+        saved.swap(m_monitor->Entries());
+    m_monitor->Config().jobDir = savedJobDir;
+    QCOMPARE(folder, m_home + expected);
+    QVERIFY(folder != QDir::currentPath());
+}
+
+void TestMainForm::addExplainsMissingSources()
+{
+    newForm(startup());
+    const int before = int(m_monitor->Entries().size());
+    const QString task = m_home + QStringLiteral("/Documents/Quorvane/Old laptop.buj");
+    const QString gone1 = m_home + QStringLiteral("/Old/Mail");
+    const QString gone2 = m_home + QStringLiteral("/Old/Photos");
+    WriteTaskFile(task, {QStringLiteral("/media/alex/Backup"), {gone1, gone2}, {}, {}});
+    QCOMPARE(addDirectory(task),
+             QStringList{QStringLiteral("None of the source directories of the backup task \"%1\" "
+                                        "exists:\n%2\n%3")
+                             .arg(task, gone1, gone2)});
+    QCOMPARE(int(m_monitor->Entries().size()), before);
+    QFile::remove(task);
+}
+
+void TestMainForm::entryButtonsFollowSelection()
+{
+    const auto enabled = [this](const char *name) {
+        return m_form->findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled();
+    };
+    DirsentryMonitor::EntryList saved;
+    saved.swap(m_monitor->Entries());
+    newForm(startup());
+    QVERIFY(enabled("btnAdd"));
+    for (const char *name : {"btnRemove", "bbEdit", "bbFilter"})
+        QVERIFY2(!enabled(name), name);
+    // Clicking them on an empty list does nothing.
+    QCOMPARE(messagesOf([this] {
+                 QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("bbFilter")),
+                                   Qt::LeftButton);
+             }),
+             QStringList());
+    saved.swap(m_monitor->Entries());
+    m_form->hide();
+    m_form->show();
+    auto *list = m_form->findChild<QListWidget *>(QStringLiteral("lbDirs"));
+    QCOMPARE(list->currentRow(), 0);
+    for (const char *name : {"btnRemove", "bbEdit", "bbFilter"})
+        QVERIFY2(enabled(name), name);
+    list->setCurrentRow(-1);
+    for (const char *name : {"btnRemove", "bbEdit", "bbFilter"})
+        QVERIFY2(!enabled(name), name);
+    list->setCurrentRow(1);
+    // While monitoring: no removing, no editing of a watched entry, the filters can be seen.
+    QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("bbStart")), Qt::LeftButton);
+    QVERIFY(m_monitor->Monitoring());
+    QVERIFY(!enabled("btnRemove"));
+    QVERIFY(!enabled("bbEdit"));
+    QVERIFY(enabled("bbFilter"));
+    list->setCurrentRow(-1);
+    QVERIFY(!enabled("bbFilter"));
+    list->setCurrentRow(1);
+    QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("bbStop")), Qt::LeftButton);
+    QVERIFY(!m_monitor->Monitoring());
+    for (const char *name : {"btnRemove", "bbEdit", "bbFilter"})
+        QVERIFY2(enabled(name), name);
+}
+
+void TestMainForm::editErrorsAreExplained_data()
+{
+    QTest::addColumn<int>("startError");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("invalid task")
+        << 0 << 6 << QStringLiteral("Error reported by Quorvane: Invalid task configuration (exit code 6)!");
+    QTest::newRow("task not found") << 0 << 1
+                                    << QStringLiteral(
+                                           "Error reported by Quorvane: Task not found (exit code 1)!");
+    QTest::newRow("unknown code") << 0 << 42
+                                  << QStringLiteral(
+                                         "Error reported by Quorvane: Unexpected error (exit code 42)!");
+    QTest::newRow("cannot start") << EACCES << 0
+                                  << QStringLiteral("Error on starting Quorvane: Permission denied");
+    QTest::newRow("not there") << ENOENT << 0
+                               << QStringLiteral("Error on starting Quorvane: No such file or directory");
+}
+
+void TestMainForm::editErrorsAreExplained()
+{
+    QFETCH(int, startError);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    DirsentryStartup s = startup();
+    s.qvPath = QStringLiteral("/opt/quorvane/quorvane");
+    newForm(s);
+    m_form->findChild<QListWidget *>(QStringLiteral("lbDirs"))->setCurrentRow(0);
+    const TMonTaskStatus status = m_monitor->Entry(1)->MonStatus;
+    qv::FakeProcessControl processes;
+    processes.startError = startError;
+    processes.children = {{exitCode, 2}};
+    auto *edit = m_form->findChild<QPushButton *>(QStringLiteral("bbEdit"));
+    const QStringList texts = messagesOf([edit] { QTest::mouseClick(edit, Qt::LeftButton); });
+    QCOMPARE(texts, QStringList{expected});
+    if (startError == 0) {
+        QCOMPARE(processes.started.size(), 1);
+        QCOMPARE(processes.started.at(0).program, s.qvPath);
+        QCOMPARE(processes.started.at(0).arguments,
+                 (QStringList{m_monitor->Entry(1)->BuTask, QStringLiteral("/edit")}));
+    }
+    QCOMPARE(m_monitor->Entry(1)->MonStatus, status);
+    QVERIFY(edit->isEnabled());
+}
+
+void TestMainForm::restoredWindowStaysOnScreen_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("title bar above the screen") << QPoint(40, -200) << QSize(700, 500);
+    QTest::newRow("wider than the screen") << QPoint(30, 10) << QSize(4000, 500);
+    QTest::newRow("off to the right and below") << QPoint(5000, 4000) << QSize(700, 500);
+    QTest::newRow("left of the screen") << QPoint(-900, 50) << QSize(700, 500);
+    QTest::newRow("higher than the screen") << QPoint(10, 10) << QSize(700, 3000);
+}
+
+void TestMainForm::restoredWindowStaysOnScreen()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(QSize, size);
+    const DirsentryConfig saved = m_monitor->Config();
+    m_monitor->Config().left = pos.x();
+    m_monitor->Config().top = pos.y();
+    m_monitor->Config().width = size.width();
+    m_monitor->Config().height = size.height();
+    newForm(startup());
+    m_monitor->Config() = saved;
+    const QRect area = m_form->screen()->availableGeometry();
+    const QRect frame = m_form->frameGeometry();
+    QVERIFY2(area.contains(frame.topLeft()),
+             qPrintable(QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y())));
+    if (m_form->minimumWidth() <= area.width() && m_form->minimumHeight() <= area.height())
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(area.width())
+                                                      .arg(area.height())));
+    // Made smaller to fit, as far as the window's minimum size allows.
+    QVERIFY(frame.width() <= qMax(area.width(), m_form->minimumWidth()));
+    QVERIFY(frame.height() <= qMax(area.height(), m_form->minimumHeight()));
+}
+
+void TestMainForm::shownFromTrayShowsAnEntry()
+{
+    // Started with /force /hide: monitoring runs and the window was never shown.
+    newForm(startup(), false);
+    auto *list = m_form->findChild<QListWidget *>(QStringLiteral("lbDirs"));
+    auto *task = m_form->findChild<QLabel *>(QStringLiteral("laTask"));
+    QString error;
+    QVERIFY2(m_monitor->StartMonitoring(&error), qPrintable(error));
+    QVERIFY(m_form->isHidden());
+    Q_EMIT m_form->Tray()->EditRequested();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(task->text(), m_monitor->Entry(1)->BuTask);
+    QVERIFY(m_form->findChild<QPushButton *>(QStringLiteral("bbFilter"))->isEnabled());
+
+    // Hidden again with the second entry chosen; the status window's "Edit monitoring" keeps it.
+    list->setCurrentRow(1);
+    m_form->hide();
+    bool opened = false;
+    qvtest::whenModal([&opened](QWidget *w) {
+        auto *open = w->findChild<QPushButton *>(QStringLiteral("bbOpen"));
+        opened = open != nullptr;
+        if (open)
+            QTest::mouseClick(open, Qt::LeftButton);
+        else
+            w->close();
+    });
+    Q_EMIT m_form->Tray()->LeftClicked(QPoint(10, 10));
+    QVERIFY(opened);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(task->text(), m_monitor->Entry(2)->BuTask);
+    m_monitor->StopMonitoring();
+}
+
+void TestMainForm::timerHasItsName()
+{
+    auto *timer = m_monitor->findChild<QTimer *>(QStringLiteral("tmBackup"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 1000);
+}
+
+void TestMainForm::versionInfoShowsFileDate()
+{
+    newForm(startup());
+    const QString date = qv::FormatDateTimeText(
+        qv::ShortDateFormat(), QFileInfo(QCoreApplication::applicationFilePath()).lastModified());
+    QVERIFY(!date.isEmpty());
+    auto *info = m_form->findChild<QAction *>(QStringLiteral("pmiInfo"));
+    QVERIFY(info);
+    const QStringList texts = messagesOf([info] { info->trigger(); });
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.at(0).split(QLatin1Char('\n')).contains(date), qPrintable(texts.at(0)));
 }
 
 QTEST_MAIN(TestMainForm)

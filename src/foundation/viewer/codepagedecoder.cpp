@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -55,15 +57,19 @@ int bomLength(CodePageDecoder::Bom bom)
     return 0;
 }
 
+// Zero bytes are rare: the common case only looks, and a large log is not copied.
 QString withoutZeroChars(QString text)
 {
-    text.remove(QChar(0));
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
     return text;
 }
 
 QByteArray withoutZeroBytes(QByteArray data)
 {
-    data.replace(QByteArray(1, '\0'), QByteArray());
+    if (!data.contains('\0'))
+        return data;
+    data.truncate(std::remove(data.begin(), data.end(), '\0') - data.begin());
     return data;
 }
 
@@ -125,7 +131,7 @@ CodePageDecoder::Result CodePageDecoder::decode(const QByteArray &data, int code
 {
     Result r;
     r.bom = bomOf(data);
-    const QByteArray body = data.mid(bomLength(r.bom));
+    const QByteArray body = r.bom == bomNone ? QByteArray() : data.mid(bomLength(r.bom));
     switch (r.bom) {
     case bomUtf8:
         r.codePage = cpUtf8;

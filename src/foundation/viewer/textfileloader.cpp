@@ -1,7 +1,5 @@
 #include "textfileloader.h"
 
-#include "linemarkers.h"
-
 #include <QFile>
 
 namespace qv {
@@ -25,18 +23,13 @@ TextFileLoader::Result TextFileLoader::load(const QString &fileName, int codePag
         return r;
     }
     CodePageDecoder::Result decoded = CodePageDecoder::decode(data, codePage);
-    r.text = std::move(decoded.text);
-    // Logs written on Windows end their lines with CR LF; the memo wants one break per line.
-    r.crlf = r.text.contains(QStringLiteral("\r\n"));
-    if (r.text.contains(QLatin1Char('\r'))) {
-        r.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        r.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
+    // Logs written on Windows end their lines with CR LF; lines are kept with "\n" alone.
+    r.lines = TextLines::fromFileText(std::move(decoded.text), &r.crlf);
     r.codePage = decoded.codePage;
     r.bom = decoded.bom;
     r.codePageFailed = decoded.failed;
-    r.sectionLines = LineMarkers::scan(r.text, sectionText);
-    r.errorLines = LineMarkers::scan(r.text, errorText);
+    r.sectionLines = r.lines.linesStartingWith(sectionText);
+    r.errorLines = r.lines.linesStartingWith(errorText);
     r.ok = true;
     return r;
 }

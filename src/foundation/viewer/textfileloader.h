@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codepagedecoder.h"
+#include "textlines.h"
 
 #include <QList>
 #include <QString>
@@ -13,9 +14,9 @@ class TextFileLoader {
 public:
     struct Result {
         bool ok = false;
-        QString error;        // why the file could not be read
-        QString text;         // line breaks normalised to "\n"
-        int codePage = 0;     // the code page used (see CodePageDecoder)
+        QString error;    // why the file could not be read
+        TextLines lines;  // line breaks normalised to "\n"
+        int codePage = 0; // the code page used (see CodePageDecoder)
         CodePageDecoder::Bom bom = CodePageDecoder::bomNone;
         bool codePageFailed = false;
         bool crlf = false;       // the file ends its lines with CR LF
