@@ -141,7 +141,7 @@ TMainForm::TMainForm(DirsentryMonitor *monitor, const DirsentryStartup &startup,
     setWindowTitle(startup.caption);
     setWindowIcon(DirsentryIcons::TrayIcon(tbsWait));
     buildUi();
-    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    qv::HelpKeys::install(this, DirsentryHelp::MainWindow());
     m_changedFiles = ChangedFilesList::Create(this);
     m_dWidth = 720;
     m_dHeight = 640;
