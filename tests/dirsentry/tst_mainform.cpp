@@ -142,6 +142,7 @@ void TestMainForm::initTestCase()
         m_monitor->Entries().push_back(std::move(e));
     }
     m_monitor->Config().interval = 1800;
+    m_monitor->Config().catchUp = false; // the pending lists here are the tests' own
     DirsentryStartup startup;
     startup.progVersName = QStringLiteral("Dirsentry (Vers. 1.0.0)");
     startup.caption = QStringLiteral("File change monitoring with direct backup (Dirsentry - 64-bit 1.0.0)");
