@@ -11,7 +11,7 @@ files="${2:-10000}"
 qvtool="${QVTOOL:-build/bin/qvtool}"
 work="${BENCH_DIR:-/tmp/qv-bench-copyengine}"
 [ -x "$qvtool" ] || { echo "build qvtool first (./qv build)" >&2; exit 2; }
-for t in cp gzip zip 7z python3; do command -v "$t" >/dev/null || { echo "missing: $t" >&2; exit 2; }; done
+for t in cp gzip zip unzip 7z pigz python3; do command -v "$t" >/dev/null || { echo "missing: $t" >&2; exit 2; }; done
 
 rm -rf "$work"; mkdir -p "$work/src" "$work/many" "$work/out"
 trap 'rm -rf "$work"' EXIT
@@ -67,6 +67,18 @@ run() {
     printf "  %-34s %8.2f s %9d KiB\n" "$name" "$secs" "$kib"
 }
 ratio() { python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print('%.2f' % (a/b if b else float('nan')))" "$1" "$2"; }
+ratio4() { python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print('%.4f' % (a/b if b else float('nan')))" "$1" "$2"; }
+cores=$(nproc)
+# check_peers FILE: the copy must be readable by the usual tools, not only by us.
+check_peers() {
+    local f="$1" ok=1
+    case "$f" in
+        *.gz) gzip -t "$f" 2>/dev/null || ok=0 ;;
+        *.zip) unzip -tqq "$f" >/dev/null 2>&1 || ok=0 ;;
+    esac
+    7z t "$f" 2>/dev/null | grep -q "Everything is Ok" || ok=0
+    if [ "$ok" = 1 ]; then echo "  peers accept $(basename "$f")"; else echo "  PEERS REJECT $(basename "$f")"; fi
+}
 clean() { rm -rf "$work/out"; mkdir -p "$work/out"; }
 
 big="$work/src/big.bin"
@@ -78,15 +90,21 @@ clean; reps=5 run "cp (best of 5)" cp "$big" "$work/out/big.bin"; t_cp=$secs
 clean; reps=5 run "qvtool copy (best of 5)" "$qvtool" copy "$big" "$work/out/big.bin"; t_plain=$secs; m_plain=$kib
 clean; run "qvtool copy --verify" "$qvtool" copy --verify "$big" "$work/out/big.bin"; t_verify=$secs
 clean; run "gzip -6" sh -c "gzip -6 -c '$big' > '$work/out/big.bin.gz'"; t_gzip=$secs; s_gzip=$(stat -c %s "$work/out/big.bin.gz")
-clean; run "qvtool copy --gz" "$qvtool" copy --gz "$big" "$work/out/big.bin.gz"; t_gz=$secs; m_gz=$kib; s_gz=$(stat -c %s "$work/out/big.bin.gz")
+clean; reps=3 run "pigz -6 -p$cores (best of 3)" sh -c "pigz -6 -p$cores -c '$big' > '$work/out/big.bin.gz'"; t_pigz=$secs; s_pigz=$(stat -c %s "$work/out/big.bin.gz")
+clean; reps=3 run "qvtool copy --gz (best of 3)" "$qvtool" copy --gz "$big" "$work/out/big.bin.gz"; t_gz=$secs; m_gz=$kib; s_gz=$(stat -c %s "$work/out/big.bin.gz")
+check_peers "$work/out/big.bin.gz"
 run "qvtool verify (gz)" "$qvtool" verify "$work/out/big.bin.gz"; t_gzv=$secs
 clean; run "zip -6" zip -6 -q -j "$work/out/big.zip" "$big"; t_zip6=$secs; s_zip6=$(stat -c %s "$work/out/big.zip")
-clean; run "qvtool copy --zip --compress" "$qvtool" copy --zip --compress "$big" "$work/out/big.zip"; t_zip=$secs; m_zip=$kib; s_zip=$(stat -c %s "$work/out/big.zip")
+clean; reps=3 run "pigz -K -6 -p$cores (zip, best of 3)" sh -c "pigz -K -6 -p$cores -c '$big' > '$work/out/big.zip'"; t_pigzk=$secs; s_pigzk=$(stat -c %s "$work/out/big.zip")
+clean; reps=3 run "qvtool copy --zip --compress (best of 3)" "$qvtool" copy --zip --compress "$big" "$work/out/big.zip"; t_zip=$secs; m_zip=$kib; s_zip=$(stat -c %s "$work/out/big.zip")
+check_peers "$work/out/big.zip"
 clean; run "7z a -tzip -mem=AES256 -mx=5" 7z a -tzip -mem=AES256 -mx=5 -pPW "$work/out/big7.zip" "$big"; t_7z=$secs
 clean; run "qvtool copy --zip --password" "$qvtool" copy --zip --password PW --key-mode 3 "$big" "$work/out/big.zip"; t_aes=$secs; m_aes=$kib
 echo "  ratios: plain/cp $(ratio $t_plain $t_cp) (goal <= 1.05), gz/gzip-6 $(ratio $t_gz $t_gzip) (goal <= 1.0),"
 echo "          zip/zip-6 $(ratio $t_zip $t_zip6) (goal <= 1.0), AES zip/7z $(ratio $t_aes $t_7z) (goal <= 0.5)"
-echo "  sizes: gz ours/gzip $(ratio $s_gz $s_gzip), zip ours/zip $(ratio $s_zip $s_zip6)"
+echo "          gz/pigz-6 $(ratio $t_gz $t_pigz), zip/pigz-6-K $(ratio $t_zip $t_pigzk) (goal <= 1.0, $cores cores)"
+echo "  sizes: gz ours/gzip $(ratio4 $s_gz $s_gzip), zip ours/zip $(ratio4 $s_zip $s_zip6)," \
+     "gz ours/pigz $(ratio4 $s_gz $s_pigz), zip ours/pigz $(ratio4 $s_zip $s_pigzk) (goal within 1 %)"
 echo "  verification: $(python3 -c "print('%.2f' % (($t_verify-$t_plain)*1e9/$bytes))") ns/byte after a plain copy," \
      "$(python3 -c "print('%.2f' % ($t_gzv*1e9/$bytes))") ns/byte for a gz copy"
 echo "  peak memory (KiB): plain $m_plain, gz $m_gz, zip $m_zip, AES zip $m_aes (buffer 512 KiB)"

@@ -3,7 +3,15 @@
 #  1. one backup pass of 10 000 pending small files (1-64 KiB), plain, against
 #     `rsync -a --files-from` over the same files (goal: ratio <= 1.0);
 #  2. the same pass as gz against `gzip -6` run over the same files;
-#  3. idle CPU of a monitoring Dirsentry over one minute (goal: under 0.1 % of a core).
+#  3. idle CPU of a monitoring Dirsentry over one minute (goal: under 0.1 % of a core);
+#  4. the catch-up scan at start over 100 000 unchanged files (copies already in the
+#     destination) against `rsync -an` of the same tree into the destination (goal: ratio
+#     <= 1.0), each timed from its process start, best of three;
+#  5. a burst of 100 000 new files in 100 folders while monitoring with a long interval
+#     (nothing is copied): the time from the start of the burst until Dirsentry has gone
+#     idle again, and the CPU time it used to queue them and keep the queue safe on disk.
+# BENCH=catchup runs only the catch-up scan, BENCH=burst only the burst; CATCHUP_FILES and
+# BURST_FILES set their numbers of files.
 # The pending files are handed over through Dirsentry.ini, as a restart takes them up;
 # the pass is timed from its first copied file to its last; the time from the start of the
 # process, which adds start-up, the watches and the wait for the first one-second tick, is
@@ -14,12 +22,14 @@ bin="${QV_BIN_DIR:-build/bin}"
 qvtool="$bin/qvtool"
 dirsentry="$bin/dirsentry"
 n="${FILES:-10000}"
+bench="${BENCH:-all}"
 idle="${IDLE_SECONDS:-60}"
 work="$(mktemp -d)"
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/Quorvane6" "$work/src"
 
+if [ "$bench" = all ]; then
 echo "Making $n files of 1-64 KiB ..."
 python3 - "$work/src" "$n" <<'PY'
 import os, random, sys
@@ -37,6 +47,7 @@ PY
 
 ini="$XDG_CONFIG_HOME/Quorvane6/Dirsentry.ini"
 task="$work/task.buj"
+# The passes are timed alone (no catch-up scan beside them; that is timed below).
 write_settings() { # $1 destination, $2 compress (0/1)
     rm -f "$ini" "$task"
     "$qvtool" ini set "$task" Global Destination "$1" >/dev/null
@@ -51,7 +62,7 @@ write_settings() { # $1 destination, $2 compress (0/1)
 import sys
 ini, task, src, lst = sys.argv[1:5]
 files = [l.strip() for l in open(lst) if l.strip()]
-lines = ["[Config]", "Interval=1", "WriteLog=0", "Count=1", "", "[Monitor00]",
+lines = ["[Config]", "Interval=1", "WriteLog=0", "CatchUp=0", "Count=1", "", "[Monitor00]",
          "BackupTask=" + task, "Directory=" + src, "RetainBak=0", "Enabled=1",
          "Count=%d" % len(files)]
 lines += ["File%03d=%s" % (i, f) for i, f in enumerate(files)]
@@ -115,13 +126,75 @@ t0=$(cpu_ns)
 sleep "$idle"
 t1=$(cpu_ns)
 printf 'idle CPU over %d s: %.4f %% of a core\n' "$idle" "$(echo "($t1 - $t0) / 1000000000 / $idle * 100" | bc -l)"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+fi
 
-# 4. Burst: 100 000 new files in 100 folders while monitoring with a long interval (nothing is
-#    copied); the time from the start of the burst until Dirsentry has gone idle again, and
-#    the CPU time it used for queueing (and keeping the queue safe on disk) meanwhile.
+if [ "$bench" != burst ]; then
+# Catch-up at start: every file has its unchanged copy, so nothing is queued.
+cn="${CATCHUP_FILES:-100000}"
+echo "Making $cn small files and their copies ..."
+python3 - "$work/csrc" "$cn" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+for i in range(n):
+    d = os.path.join(root, "d%03d" % (i % 500), "e%d" % (i % 7))
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "f%06d.txt" % i), "wb") as f:
+        f.write(b"x" * (i % 200))
+PY
+cdest="$work/cdest"
+mkdir -p "$cdest$work"
+cp -a "$work/csrc" "$cdest$work/"
+ini="$XDG_CONFIG_HOME/Quorvane6/Dirsentry.ini"
+task="$work/ctask.buj"
+rm -f "$ini" "$task"
+"$qvtool" ini set "$task" Global Destination "$cdest" >/dev/null
+"$qvtool" ini set "$task" Global Compress 0 >/dev/null
+"$qvtool" ini set "$task" Global DestMode 1 >/dev/null
+"$qvtool" ini set "$task" Global DirCount 1 >/dev/null
+"$qvtool" ini set "$task" Dir000 Source "$work/csrc" >/dev/null
+"$qvtool" ini set "$task" Dir000 BackupMode 1 >/dev/null
+python3 - "$ini" "$task" "$work/csrc" <<'PY'
+import sys
+ini, task, src = sys.argv[1:4]
+lines = ["[Config]", "Interval=1800", "WriteLog=0", "CatchUp=1", "Count=1", "", "[Monitor00]",
+         "BackupTask=" + task, "Directory=" + src, "RetainBak=0", "Enabled=1", "Count=0"]
+open(ini, "wb").write(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+PY
+find "$work/csrc" "$cdest" > /dev/null # both trees in the cache for both programs
+best() { sort -n | head -1; }
+# The unattended run without a display (QCoreApplication only), as from an autostart entry.
+t_scan=$(for _ in 1 2 3; do
+    env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY python3 - "$dirsentry" <<'PY'
+import subprocess, sys, time
+start = time.monotonic()
+p = subprocess.Popen([sys.argv[1], "/force", "/hide"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+for line in p.stdout:
+    if b"changed while not monitoring" in line:
+        if not line.rstrip().endswith(b": 0 file(s) changed while not monitoring queued for backup"):
+            sys.stderr.write("unexpected: %s" % line.decode())
+        break
+end = time.monotonic()
+p.terminate(); p.wait()
+print("%.3f" % (end - start))
+PY
+done | best)
+t_rsync=$(for _ in 1 2 3; do
+    start=$(date +%s.%N)
+    rsync -an "$work/csrc" "$cdest$work/" > /dev/null
+    echo "$(date +%s.%N) - $start" | bc -l
+done | best)
+printf 'catch-up scan of %d unchanged files: dirsentry %.2f s, rsync -an %.2f s, ratio %.2f\n' \
+    "$cn" "$t_scan" "$t_rsync" "$(echo "$t_scan / $t_rsync" | bc -l)"
+fi
+
+# Burst of new files while monitoring.
+if [ "$bench" = all ] || [ "$bench" = burst ]; then
+ini="$XDG_CONFIG_HOME/Quorvane6/Dirsentry.ini"
 queue_sysctl=/proc/sys/fs/inotify/max_queued_events
 old_queue=$(cat "$queue_sysctl")
-[ -w "$queue_sysctl" ] && [ "$old_queue" -lt 1048576 ] && echo 1048576 > "$queue_sysctl"
+{ [ -w "$queue_sysctl" ] && [ "$old_queue" -lt 1048576 ] && echo 1048576 > "$queue_sysctl"; } 2>/dev/null || true
 python3 - "$dirsentry" "$qvtool" "$ini" "$work" "${BURST_FILES:-100000}" <<'PY'
 import os, signal, subprocess, sys, time
 exe, qvtool, ini, work, n = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
@@ -172,4 +245,5 @@ queued = sum(1 for l in text.split("\r\n") if l.startswith("File"))
 print("burst of %d files: written in %.2f s, dirsentry idle after %.2f s, CPU %.2f s; %d queued on exit"
       % (n, t_written, t_idle, used, queued))
 PY
-[ -w "$queue_sysctl" ] && echo "$old_queue" > "$queue_sysctl" || true
+{ [ -w "$queue_sysctl" ] && echo "$old_queue" > "$queue_sysctl"; } 2>/dev/null || true
+fi

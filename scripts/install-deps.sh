@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
     zlib1g-dev libdeflate-dev libssl-dev nettle-dev libpcre2-dev libacl1-dev libudev-dev
     # test peers and tools the tests drive
-    gzip zip unzip p7zip-full pigz inotify-tools python3 python3-dbusmock dbus
+    gzip zip unzip p7zip-full pigz inotify-tools rsync python3 python3-dbusmock dbus
     python3-aiosmtpd python3-cryptography desktop-file-utils xauth xvfb poppler-utils
     # fonts for offscreen rendering and printed pages
     fonts-dejavu-core

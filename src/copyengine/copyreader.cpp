@@ -29,10 +29,14 @@ constexpr qint64 kChunk = 0x40000;
 int actionOf(TCopyReader::Format f, bool extract)
 {
     switch (f) {
-    case TCopyReader::fmGz: return extract ? CopyError::GUnzip : CopyError::GZip;
-    case TCopyReader::fmZip: return extract ? CopyError::Unzip : CopyError::Zip;
-    case TCopyReader::fmEncrypted: return extract ? CopyError::Decrypt : CopyError::Encrypt;
-    default: return 0;
+    case TCopyReader::fmGz:
+        return extract ? CopyError::GUnzip : CopyError::GZip;
+    case TCopyReader::fmZip:
+        return extract ? CopyError::Unzip : CopyError::Zip;
+    case TCopyReader::fmEncrypted:
+        return extract ? CopyError::Decrypt : CopyError::Encrypt;
+    default:
+        return 0;
     }
 }
 
@@ -77,7 +81,8 @@ int TCopyReader::Extract(const QString &path, const QString &dest)
     const bool toFolder = QFileInfo(dest).isDir();
     const QFileInfo destInfo(dest);
     const QString dir = toFolder ? dest : destInfo.absolutePath();
-    const QString tmp = dir + QStringLiteral("/.qvextract-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString tmp = dir + QStringLiteral("/.qvextract-%1.part")
+                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     int rc = 0;
     {
         std::unique_ptr<TWriteFileStream> out;
@@ -100,7 +105,8 @@ int TCopyReader::Extract(const QString &path, const QString &dest)
         if (QFileInfo(m_outPath).isDir()) {
             m_message = SysErrorText(EISDIR);
             rc = CopyError::CreateFailed;
-        } else if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_outPath).constData()) != 0) {
+        } else if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_outPath).constData()) !=
+                   0) {
             m_message = SysErrorText(errno);
             rc = CopyError::CreateFailed;
         } else if (m_modTime != 0) {
@@ -212,6 +218,11 @@ int TCopyReader::inflateTo(TStream *in, qint64 length, TStream *out, quint32 *cr
             }
         }
     }
+    // The stream must fill its space exactly: bytes after its end are not part of any copy.
+    if (rc == 0 && (z.avail_in != 0 || length != 0)) {
+        m_message = _("Data follow the end of the compressed data");
+        rc = CopyError::VerifyFailed;
+    }
     inflateEnd(&z);
     return rc;
 }
@@ -239,6 +250,10 @@ int TCopyReader::decodeGz(TStream *in, TStream *out)
         return rc;
     m_name = info.Name;
     m_modTime = info.ModTime ? UnixToFileTime(info.ModTime) : 0;
+    if (info.SizesStored && info.CSize != in->Size() - info.DataStart - 8) {
+        m_message = _("The sizes in the header do not match the file");
+        return CopyError::VerifyFailed;
+    }
     quint32 crc = 0;
     qint64 size = 0;
     if (info.KeyMode >= 0) {
@@ -258,6 +273,10 @@ int TCopyReader::decodeGz(TStream *in, TStream *out)
     rc = inflateTo(in, in->Size() - info.DataStart - 8, out, &crc, &size);
     if (rc != 0)
         return rc;
+    if (info.SizesStored && size != info.USize) {
+        m_message = _("The sizes in the header do not match the file");
+        return CopyError::VerifyFailed;
+    }
     char trailer[8];
     if (!in->Seek(in->Size() - 8) || in->Read(trailer, 8) != 8)
         return CopyError::CannotRead;
@@ -268,37 +287,14 @@ int TCopyReader::decodeGz(TStream *in, TStream *out)
     return 0;
 }
 
-bool TCopyReader::readCentralSizes(TStream *in, TZipFileInfo &info)
-{
-    // Sizes written after the data (streamed zips) are found in the central directory.
-    const qint64 size = in->Size();
-    const qint64 tailLen = qMin<qint64>(size, 22 + 0xFFFF);
-    QByteArray tail(tailLen, '\0');
-    if (!in->Seek(size - tailLen) || in->Read(tail.data(), tailLen) != tailLen)
-        return false;
-    for (qint64 i = tailLen - 22; i >= 0; --i) {
-        if (GetLE32(tail.constData() + i) != kZipEndSig)
-            continue;
-        const qint64 cdOffset = GetLE32(tail.constData() + i + 16);
-        char h[46];
-        if (!in->Seek(cdOffset) || in->Read(h, 46) != 46 || GetLE32(h) != kZipCentralSig)
-            return false;
-        info.Crc = GetLE32(h + 16);
-        info.CSize = GetLE32(h + 20);
-        info.USize = GetLE32(h + 24);
-        return in->Seek(info.DataStart);
-    }
-    return false;
-}
-
 int TCopyReader::decodeZip(TStream *in, TStream *out)
 {
     TZipFileInfo info;
     int rc = ReadZipLocalHeader(in, info);
     if (rc != 0)
         return rc;
-    if ((info.Flag & 0x0008) && !readCentralSizes(in, info))
-        return CopyError::IllegalHeader;
+    if (!CheckZipDirectory(in, info, &m_message))
+        return CopyError::VerifyFailed;
     m_name = info.Filename;
     m_modTime = dosToFileTime(info.TimeStamp);
     quint32 crc = 0;

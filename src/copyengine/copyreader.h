@@ -35,7 +35,6 @@ private:
     int decrypt(TStream *in, qint64 length, int keyMode, TStream *out);
     int inflateTo(TStream *in, qint64 length, TStream *out, quint32 *crc, qint64 *size);
     int copyTo(TStream *in, qint64 length, TStream *out, quint32 *crc);
-    bool readCentralSizes(TStream *in, TZipFileInfo &info);
 
     TEncryption *m_crypt;
     Format m_format = fmUnknown;

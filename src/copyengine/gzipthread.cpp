@@ -20,16 +20,19 @@
 #include <unistd.h>
 #include <zlib.h>
 
-
 namespace {
 
 int zlibLevel(TZCompressionLevel level)
 {
     switch (level) {
-    case zcNone: return 0;
-    case zcFastest: return 1;
-    case zcMax: return 9;
-    default: return Z_DEFAULT_COMPRESSION;
+    case zcNone:
+        return 0;
+    case zcFastest:
+        return 1;
+    case zcMax:
+        return 9;
+    default:
+        return Z_DEFAULT_COMPRESSION;
     }
 }
 
@@ -148,7 +151,8 @@ int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
     const size_t bound = libdeflate_deflate_compress_bound(c, size_t(n));
     if (m_outBuffer.size() < qsizetype(bound))
         m_outBuffer.resize(qsizetype(bound));
-    const size_t produced = libdeflate_deflate_compress(c, FBuffer.constData(), size_t(n), m_outBuffer.data(), bound);
+    const size_t produced =
+        libdeflate_deflate_compress(c, FBuffer.constData(), size_t(n), m_outBuffer.data(), bound);
     if (produced == 0) {
         FSysErrMsg = SysErrorText(ENOMEM);
         return CopyError::WriteFailed;
@@ -161,7 +165,6 @@ int TGZipThread::CompressWhole(TStream *dest, bool speedLimit)
 int TGZipThread::CompressParallel(TStream *dest, bool speedLimit)
 {
     TParallelDeflate deflater(m_deflateLevel);
-    const int inFlight = TParallelDeflate::Workers() + 1;
     const qint64 startPos = dest->Position();
     int rc = 0;
     auto takeOldest = [&] {
@@ -174,19 +177,31 @@ int TGZipThread::CompressParallel(TStream *dest, bool speedLimit)
         FCrc = quint32(crc32_combine(FCrc, c.Crc, z_off_t(c.InputSize)));
         rc = WriteTo(dest, c.Data.constData(), c.Data.size());
     };
+    // Reading, writing and the CRC's combination stay here; the workers deflate and sum.
+    // Each chunk is read straight into the buffer the workers get, saving a copy.
     qint64 remaining = SrcSize;
+    qint64 sinceProgress = 0;
     while (rc == 0 && remaining > 0) {
         FEvent.Wait();
-        const qint64 n = qMin<qint64>(FBufSize, remaining);
-        rc = FillExactly(sSource.get(), n);
-        if (rc != 0)
+        const qint64 n = qMin<qint64>(TParallelDeflate::kChunkSize, remaining);
+        QByteArray chunk(n, Qt::Uninitialized);
+        const qint64 got = sSource->Read(chunk.data(), n);
+        if (got != n) {
+            FSysErrMsg = got < 0 ? SysErrorText(sSource->LastError())
+                                 : _("The source ended before its size was reached");
+            rc = CopyError::ReadFailed;
             break;
+        }
         remaining -= n;
         UTotal += n;
-        deflater.Push(QByteArray(FBuffer.constData(), n), remaining == 0);
-        while (rc == 0 && deflater.Pending() >= inFlight)
+        deflater.Push(std::move(chunk), remaining == 0);
+        while (rc == 0 && deflater.Pending() >= deflater.Window())
             takeOldest();
-        DoProgress(acCompress, UTotal, speedLimit);
+        sinceProgress += n;
+        if (sinceProgress >= qint64(FBufSize) || remaining == 0) {
+            sinceProgress = 0;
+            DoProgress(acCompress, UTotal, speedLimit);
+        }
         if (UserBreak() && rc == 0)
             rc = CopyError::UserBreak;
     }
@@ -293,6 +308,11 @@ int TGZipThread::InflateData(TStream *source, TStream *dest, qint64 length, bool
         if (UserBreak())
             rc = CopyError::UserBreak;
     }
+    // The stream must fill its space exactly: bytes after its end are not part of any copy.
+    if (rc == 0 && (z.avail_in != 0 || remaining != 0)) {
+        FSysErrMsg = _("Data follow the end of the compressed data");
+        rc = CopyError::VerifyFailed;
+    }
     inflateEnd(&z);
     return rc;
 }
@@ -315,8 +335,8 @@ int TGZipThread::CompressAndEncrypt(bool compress)
     if (!compress) {
         UTotal = SrcSize;
         DoProgress(acEncrypt, -SrcSize, false);
-        return EncryptErrorCode(FCrypting->EncryptStreamEx(sSource.get(), sDest.get(), true,
-                                                           [this] { return UserBreak(); }));
+        return EncryptErrorCode(
+            FCrypting->EncryptStreamEx(sSource.get(), sDest.get(), true, [this] { return UserBreak(); }));
     }
     std::unique_ptr<TStream> intermediate;
     if (SrcSize > kInMemoryLimit) {
@@ -342,8 +362,8 @@ int TGZipThread::CompressAndEncrypt(bool compress)
     const qint64 size = intermediate->Position();
     DoProgress(acEncrypt, -size, false);
     intermediate->Seek(0);
-    return EncryptErrorCode(FCrypting->EncryptStreamEx(intermediate.get(), sDest.get(), true,
-                                                       [this] { return UserBreak(); }));
+    return EncryptErrorCode(
+        FCrypting->EncryptStreamEx(intermediate.get(), sDest.get(), true, [this] { return UserBreak(); }));
 }
 
 int TGZipThread::GzCompress()
@@ -408,6 +428,8 @@ int TGZipThread::GzVerify()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
+    // Announced before anything is read: the header is part of what is checked.
+    DoProgress(acVerify, FCrypting ? -dest.Size() : -UTotal, false);
     const quint32 kept = FCrc;
     TGzHeaderInfo info;
     rc = ReadGzHeader(&dest, info);
@@ -415,10 +437,14 @@ int TGZipThread::GzVerify()
         return rc;
     FCrc = 0;
     UTotal = 0;
+    if (info.SizesStored && info.CSize != dest.Size() - info.DataStart - 8) {
+        FSysErrMsg = _("The sizes in the header do not match the file");
+        return CopyError::VerifyFailed;
+    }
     if (info.KeyMode < 0) {
-        DoProgress(acVerify, -info.USize, false);
         rc = InflateData(&dest, nullptr, dest.Size() - info.DataStart - 8, true);
-        if (rc == 0 && (FCrc != kept || quint32(UTotal) != quint32(info.USize))) {
+        if (rc == 0 && (FCrc != kept || quint32(UTotal) != quint32(info.USize) ||
+                        (info.SizesStored && UTotal != info.USize))) {
             FSysErrMsg = _("The copy differs from the source");
             rc = CopyError::VerifyFailed;
         }
@@ -427,10 +453,10 @@ int TGZipThread::GzVerify()
             FSysErrMsg = _("The copy is encrypted and no password was given");
             return CopyError::VerifyFailed;
         }
-        DoProgress(acVerify, -info.CSize, false);
         if (info.KeyMode >= 1 && info.KeyMode <= 3)
             FCrypting->SetKeyMode(info.KeyMode);
-        const TOpResult r = FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
+        const TOpResult r =
+            FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
         rc = r == orOk ? 0 : r == orUserBreak ? int(CopyError::UserBreak) : int(CopyError::VerifyFailed);
         FCrc = kept;
     }

@@ -1,21 +1,24 @@
 #include "paralleldeflate.h"
 
 #include <algorithm>
-#include <thread>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
 
 constexpr qsizetype kWindow = 32768;
 
-TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *previous, bool last,
-                                     int level)
+// `z` is the worker's own stream, set up once: a fresh one per chunk would cost its
+// allocation and clearing each time.
+TParallelDeflate::Chunk deflateChunk(z_stream &z, const QByteArray &input, const QByteArray *previous,
+                                     bool last)
 {
     TParallelDeflate::Chunk out;
     out.InputSize = input.size();
-    out.Crc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(input.constData()), size_t(input.size())));
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // libdeflate's CRC-32 uses the carry-less multiply where the processor has it, several
+    // times faster than zlib's; the sum is the same.
+    out.Crc = quint32(libdeflate_crc32(0, input.constData(), size_t(input.size())));
+    if (deflateReset(&z) != Z_OK)
         return out;
     if (previous && !previous->isEmpty()) {
         const qsizetype n = std::min(kWindow, previous->size());
@@ -38,7 +41,6 @@ TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *
             break;
         out.Data.resize(out.Data.size() * 2);
     }
-    deflateEnd(&z);
     out.Data.resize(produced);
     out.Ok = rc != Z_STREAM_ERROR && z.avail_in == 0 && (!last || rc == Z_STREAM_END);
     return out;
@@ -46,31 +48,66 @@ TParallelDeflate::Chunk deflateChunk(const QByteArray &input, const QByteArray *
 
 } // namespace
 
-TParallelDeflate::TParallelDeflate(int level) : m_level(level) {}
+TParallelDeflate::TParallelDeflate(int level, int workers) : m_level(level)
+{
+    for (int i = 0; i < std::max(1, workers); ++i)
+        m_threads.emplace_back([this] { work(); });
+}
 
 TParallelDeflate::~TParallelDeflate()
 {
-    for (std::future<Chunk> &job : m_jobs)
-        job.wait();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_queue.clear(); // their results are not wanted any more
+    }
+    m_wake.notify_all();
+    for (std::thread &t : m_threads)
+        t.join();
+}
+
+void TParallelDeflate::work()
+{
+    z_stream z{};
+    const bool ready = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                break;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        job.result.set_value(ready ? deflateChunk(z, *job.input, job.previous.get(), job.last) : Chunk());
+    }
+    if (ready)
+        deflateEnd(&z);
 }
 
 void TParallelDeflate::Push(QByteArray input, bool last)
 {
     auto current = std::make_shared<const QByteArray>(std::move(input));
-    std::shared_ptr<const QByteArray> previous = std::move(m_previous);
-    const int level = m_level;
-    m_jobs.push_back(std::async(std::launch::async, [current, previous, last, level] {
-        return deflateChunk(*current, previous.get(), last, level);
-    }));
+    Job job;
+    job.input = current;
+    job.previous = std::move(m_previous);
+    job.last = last;
+    m_results.push_back(job.result.get_future());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
     m_previous = last ? nullptr : current;
 }
 
 TParallelDeflate::Chunk TParallelDeflate::TakeOldest()
 {
-    if (m_jobs.empty())
+    if (m_results.empty())
         return {};
-    Chunk c = m_jobs.front().get();
-    m_jobs.pop_front();
+    Chunk c = m_results.front().get();
+    m_results.pop_front();
     return c;
 }
 

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 
-
 TWinCopyThread::TWinCopyThread(const QString &ASourceName, const QString &ADestName, TEncryption *AEncryption,
                                TCopyOptions o, bool ASuspend, int ABufSize, QThread::Priority APriority)
     : TGZipThread(ASourceName, ADestName, AEncryption, true, ABufSize, APriority)
@@ -271,9 +270,14 @@ int TWinCopyThread::ZipVerify()
     int rc = OpenForVerify(&dest);
     if (rc != 0)
         return rc;
+    // Announced before anything is read: the headers are part of what is checked.
+    DoProgress(acVerify, FCrypting ? -dest.Size() : -UTotal, false);
     TZipFileInfo info;
     if (ReadZipLocalHeader(&dest, info) != 0)
         return CopyError::IllegalHeader;
+    // Others must be able to read it: directory and end records agree with the entry.
+    if (!CheckZipDirectory(&dest, info, &FSysErrMsg))
+        return CopyError::VerifyFailed;
     FCrc = 0;
     UTotal = 0;
     if (info.Method == 99) {
@@ -281,13 +285,12 @@ int TWinCopyThread::ZipVerify()
             FSysErrMsg = _("The copy is encrypted and no password was given");
             return CopyError::VerifyFailed;
         }
-        DoProgress(acVerify, -info.CSize, false);
         if (info.KeyMode >= 1 && info.KeyMode <= 3)
             FCrypting->SetKeyMode(info.KeyMode);
-        const TOpResult r = FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
+        const TOpResult r =
+            FCrypting->DecryptStreamEx(&dest, nullptr, info.CSize, true, [this] { return UserBreak(); });
         return r == orOk ? 0 : r == orUserBreak ? int(CopyError::UserBreak) : int(CopyError::VerifyFailed);
     }
-    DoProgress(acVerify, -info.USize, false);
     if (info.Method == 8)
         rc = InflateData(&dest, nullptr, info.CSize, true);
     else

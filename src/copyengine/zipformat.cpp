@@ -1,9 +1,11 @@
 #include "zipformat.h"
 
 #include "foundation/ansicodepage.h"
+#include "foundation/translate.h"
 #include "stream.h"
 
 #include <array>
+#include <zlib.h>
 
 namespace {
 
@@ -168,6 +170,9 @@ int ReadGzHeader(TStream *s, TGzHeaderInfo &info)
     if (uchar(h[0]) != 0x1F || uchar(h[1]) != 0x8B)
         return 8;
     const uchar flags = uchar(h[3]);
+    // Only deflate exists, and readers must refuse reserved flags.
+    if (h[2] != 8 || (flags & 0xC0))
+        return 8;
     info.ModTime = GetLE32(h + 4);
     const bool utf8Name = h[9] != 0;
     char w[8];
@@ -186,6 +191,7 @@ int ReadGzHeader(TStream *s, TGzHeaderInfo &info)
                     return 4;
                 info.CSize = qint64(GetLE64(sizes));
                 info.USize = qint64(GetLE64(sizes + 8));
+                info.SizesStored = true;
                 if (!s->Seek(s->Position() + len - 16))
                     return 4;
             } else if (id == kGzKeyModeId && len >= 2) {
@@ -204,6 +210,8 @@ int ReadGzHeader(TStream *s, TGzHeaderInfo &info)
     }
     if (!(flags & 0x20))
         info.KeyMode = -1;
+    else if (info.KeyMode < 0)
+        return 8; // the "encrypted" bit without the engine's key mode
     auto readZeroTerminated = [s](QByteArray *out) {
         char c;
         for (;;) {
@@ -223,8 +231,17 @@ int ReadGzHeader(TStream *s, TGzHeaderInfo &info)
     }
     if ((flags & 0x10) && !readZeroTerminated(nullptr))
         return 4;
-    if ((flags & 0x02) && !readExact(s, w, 2))
-        return 4;
+    if (flags & 0x02) {
+        // Header CRC: the low half of the CRC-32 of every header byte before it.
+        const qint64 end = s->Position();
+        QByteArray header(end, '\0');
+        if (!readExact(s, w, 2) || !s->Seek(0) || !readExact(s, header.data(), end) || !s->Seek(end + 2))
+            return 4;
+        const quint32 crc =
+            quint32(crc32_z(0, reinterpret_cast<const Bytef *>(header.constData()), size_t(end)));
+        if (GetLE16(w) != (crc & 0xFFFF))
+            return 8;
+    }
     info.DataStart = s->Position();
     const qint64 size = s->Size();
     if (info.CSize == 0)
@@ -261,6 +278,9 @@ int ReadZipLocalHeader(TStream *s, TZipFileInfo &info)
     if (!readExact(s, name.data(), nameLen) || !readExact(s, extra.data(), extraLen))
         return 4;
     info.Filename = ZipNameFromBytes(name, info.Flag & 0x0800);
+    info.Version = GetLE16(h + 4);
+    info.NameBytes = name;
+    info.Extra = extra;
     const bool csize64 = GetLE32(h + 18) == 0xFFFFFFFFu, usize64 = GetLE32(h + 22) == 0xFFFFFFFFu;
     int pos = 0;
     while (pos + 4 <= extra.size()) {
@@ -278,6 +298,7 @@ int ReadZipLocalHeader(TStream *s, TZipFileInfo &info)
             if (csize64 && at + 8 <= len)
                 info.CSize = qint64(GetLE64(d + at));
         } else if (id == kAesExtraId && len >= 7) {
+            info.AesVendorVersion = GetLE16(d);
             info.KeyMode = uchar(d[4]);
             info.ActualMethod = GetLE16(d + 5);
         }
@@ -285,4 +306,220 @@ int ReadZipLocalHeader(TStream *s, TZipFileInfo &info)
     }
     info.DataStart = s->Position();
     return 0;
+}
+
+namespace {
+
+// The fields of the one central directory record that matter for the check.
+struct TCentralRecord {
+    quint16 Version = 0, Flag = 0, Method = 0;
+    quint32 TimeStamp = 0, Crc = 0;
+    qint64 CSize = 0, USize = 0, LocalOffset = 0;
+    quint32 DiskStart = 0;
+    QByteArray NameBytes;
+    int KeyMode = 0, ActualMethod = -1, AesVendorVersion = 0;
+    qint64 Length = 0;
+};
+
+// Walks extra subfields; false when they do not tile the field exactly.
+template <typename F> bool walkExtra(const QByteArray &extra, F visit)
+{
+    int pos = 0;
+    while (pos + 4 <= extra.size()) {
+        const quint16 id = GetLE16(extra.constData() + pos);
+        const int len = GetLE16(extra.constData() + pos + 2);
+        if (pos + 4 + len > extra.size() || !visit(id, extra.constData() + pos + 4, len))
+            return false;
+        pos += 4 + len;
+    }
+    return pos == extra.size();
+}
+
+bool readCentral(TStream *s, qint64 offset, qint64 available, TCentralRecord &r)
+{
+    char h[46];
+    if (available < 46 || !s->Seek(offset) || !readExact(s, h, 46) || GetLE32(h) != kZipCentralSig)
+        return false;
+    r.Version = GetLE16(h + 6);
+    r.Flag = GetLE16(h + 8);
+    r.Method = GetLE16(h + 10);
+    r.TimeStamp = GetLE32(h + 12);
+    r.Crc = GetLE32(h + 16);
+    r.CSize = GetLE32(h + 20);
+    r.USize = GetLE32(h + 24);
+    const int nameLen = GetLE16(h + 28), extraLen = GetLE16(h + 30), commentLen = GetLE16(h + 32);
+    r.DiskStart = GetLE16(h + 34);
+    r.LocalOffset = GetLE32(h + 42);
+    r.Length = 46 + nameLen + extraLen + commentLen;
+    if (r.Length > available)
+        return false;
+    r.NameBytes.resize(nameLen);
+    QByteArray extra(extraLen, '\0');
+    if (!readExact(s, r.NameBytes.data(), nameLen) || !readExact(s, extra.data(), extraLen))
+        return false;
+    const bool u64 = r.USize == 0xFFFFFFFFLL, c64 = r.CSize == 0xFFFFFFFFLL,
+               o64 = r.LocalOffset == 0xFFFFFFFFLL, d64 = r.DiskStart == 0xFFFF;
+    bool found64 = false;
+    const bool ok = walkExtra(extra, [&](quint16 id, const char *d, int len) {
+        if (id == kZip64ExtraId) {
+            // Only the fields whose 32-bit value overflowed, in this order.
+            const int need = (u64 + c64 + o64) * 8 + (d64 ? 4 : 0);
+            if (found64 || len < need)
+                return false;
+            int at = 0;
+            if (u64) {
+                r.USize = qint64(GetLE64(d + at));
+                at += 8;
+            }
+            if (c64) {
+                r.CSize = qint64(GetLE64(d + at));
+                at += 8;
+            }
+            if (o64) {
+                r.LocalOffset = qint64(GetLE64(d + at));
+                at += 8;
+            }
+            if (d64)
+                r.DiskStart = GetLE32(d + at);
+            found64 = true;
+        } else if (id == kAesExtraId) {
+            if (len != 7)
+                return false;
+            r.AesVendorVersion = GetLE16(d);
+            r.KeyMode = uchar(d[4]);
+            r.ActualMethod = GetLE16(d + 5);
+        }
+        return true;
+    });
+    return ok && (found64 || !(u64 || c64 || o64 || d64)) && r.USize >= 0 && r.CSize >= 0;
+}
+
+} // namespace
+
+bool CheckZipDirectory(TStream *s, TZipFileInfo &info, QString *why)
+{
+    auto fail = [why](const QString &text) {
+        *why = text;
+        return false;
+    };
+    const QString damaged = _("The zip directory is damaged");
+    const qint64 size = s->Size();
+    // The end record: the last signature that reaches exactly to the end of the file.
+    const qint64 tailLen = qMin<qint64>(size, 22 + 0xFFFF);
+    QByteArray tail(tailLen, '\0');
+    if (tailLen < 22 || !s->Seek(size - tailLen) || !readExact(s, tail.data(), tailLen))
+        return fail(_("The zip end record is missing"));
+    qint64 endPos = -1;
+    for (qint64 i = tailLen - 22; i >= 0; --i) {
+        const char *e = tail.constData() + i;
+        if (GetLE32(e) == kZipEndSig && i + 22 + GetLE16(e + 20) == tailLen) {
+            endPos = size - tailLen + i;
+            break;
+        }
+    }
+    if (endPos < 0)
+        return fail(_("The zip end record is missing"));
+    const char *e = tail.constData() + (endPos - (size - tailLen));
+    quint64 disk = GetLE16(e + 4), cdDisk = GetLE16(e + 6), onDisk = GetLE16(e + 8), total = GetLE16(e + 10);
+    quint64 cdSize = GetLE32(e + 12), cdOffset = GetLE32(e + 16);
+    qint64 cdEnd = endPos;
+    // A zip64 end record, announced by its locator right before the end record.
+    char loc[20];
+    const bool wants64 = disk == 0xFFFF || cdDisk == 0xFFFF || onDisk == 0xFFFF || total == 0xFFFF ||
+                         cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu;
+    const bool hasLocator = endPos >= 20 + 56 && s->Seek(endPos - 20) && readExact(s, loc, 20) &&
+                            GetLE32(loc) == kZip64LocatorSig;
+    if (wants64 && !hasLocator)
+        return fail(damaged);
+    if (hasLocator) {
+        const qint64 z64Pos = qint64(GetLE64(loc + 8));
+        char z[56];
+        if (GetLE32(loc + 4) != 0 || GetLE32(loc + 16) != 1 || z64Pos < 0 || z64Pos > endPos - 20 - 56 ||
+            !s->Seek(z64Pos) || !readExact(s, z, 56) || GetLE32(z) != kZip64EndSig)
+            return fail(damaged);
+        const qint64 recordLen = qint64(GetLE64(z + 4));
+        if (recordLen < 44 || z64Pos + 12 + recordLen != endPos - 20)
+            return fail(damaged);
+        auto merge = [](quint64 small, quint64 big, quint64 mask) { return small == mask || small == big; };
+        const quint64 disk64 = GetLE32(z + 16), cdDisk64 = GetLE32(z + 20), onDisk64 = GetLE64(z + 24),
+                      total64 = GetLE64(z + 32), cdSize64 = GetLE64(z + 40), cdOffset64 = GetLE64(z + 48);
+        if (!merge(disk, disk64, 0xFFFF) || !merge(cdDisk, cdDisk64, 0xFFFF) ||
+            !merge(onDisk, onDisk64, 0xFFFF) || !merge(total, total64, 0xFFFF) ||
+            !merge(cdSize, cdSize64, 0xFFFFFFFFu) || !merge(cdOffset, cdOffset64, 0xFFFFFFFFu) ||
+            (GetLE16(z + 14) & 0xFF) > 63)
+            return fail(damaged);
+        disk = disk64;
+        cdDisk = cdDisk64;
+        onDisk = onDisk64;
+        total = total64;
+        cdSize = cdSize64;
+        cdOffset = cdOffset64;
+        cdEnd = z64Pos;
+    }
+    if (disk != 0 || cdDisk != 0 || onDisk != 1 || total != 1)
+        return fail(_("The zip file does not hold exactly one entry"));
+    if (cdOffset + cdSize != quint64(cdEnd))
+        return fail(damaged);
+
+    TCentralRecord c;
+    if (!readCentral(s, qint64(cdOffset), qint64(cdSize), c) || c.Length != qint64(cdSize))
+        return fail(_("The zip central directory is damaged"));
+
+    // The local header must say the same as its directory record.
+    const bool streamed = info.Flag & 0x0008;
+    bool localZip64 = false;
+    int localAesVersion = 0, localKeyMode = 0, localActual = -1;
+    const bool extraOk = walkExtra(info.Extra, [&](quint16 id, const char *d, int len) {
+        if (id == kZip64ExtraId)
+            localZip64 = true;
+        else if (id == kAesExtraId) {
+            if (len != 7)
+                return false;
+            localAesVersion = GetLE16(d);
+            localKeyMode = uchar(d[4]);
+            localActual = GetLE16(d + 5);
+        }
+        return true;
+    });
+    if (!extraOk || c.LocalOffset != 0 || c.DiskStart != 0 || c.Version != info.Version ||
+        c.Flag != info.Flag || c.Method != info.Method || c.TimeStamp != info.TimeStamp ||
+        c.NameBytes != info.NameBytes || c.KeyMode != localKeyMode || c.ActualMethod != localActual ||
+        c.AesVendorVersion != localAesVersion)
+        return fail(_("The zip central directory does not match the local header"));
+    // What readers can do: deflate or stored, AES only in the WinZip form, no other encryption.
+    const bool aes = info.Method == 99;
+    const int method = aes ? c.ActualMethod : info.Method;
+    if ((info.Flag & (0x0040 | 0x2000)) || (bool(info.Flag & 0x0001) != aes) ||
+        (method != 0 && method != 8) || (info.Version >> 8) != 0 || (info.Version & 0xFF) > (aes ? 51 : 45) ||
+        (aes && (c.KeyMode < 1 || c.KeyMode > 3 || (c.AesVendorVersion != 1 && c.AesVendorVersion != 2))))
+        return fail(_("Unsupported file format"));
+    qint64 dataEnd = info.DataStart + c.CSize;
+    if (streamed) {
+        // Sizes and CRC follow the data in a descriptor that must agree with the directory.
+        char d[24];
+        if (!s->Seek(dataEnd) || !readExact(s, d, 4))
+            return fail(damaged);
+        const bool sig = GetLE32(d) == 0x08074B50;
+        // With a zip64 field in the local header the descriptor holds 8-byte sizes.
+        const bool big = localZip64 || c.CSize > 0xFFFFFFFFLL || c.USize > 0xFFFFFFFFLL;
+        const int len = (sig ? 4 : 0) + 4 + (big ? 16 : 8);
+        if (!s->Seek(dataEnd) || !readExact(s, d, len))
+            return fail(damaged);
+        const char *f = d + (sig ? 4 : 0);
+        const qint64 dc = big ? qint64(GetLE64(f + 4)) : GetLE32(f + 4);
+        const qint64 du = big ? qint64(GetLE64(f + 12)) : GetLE32(f + 8);
+        if (GetLE32(f) != c.Crc || dc != c.CSize || du != c.USize)
+            return fail(damaged);
+        info.Crc = c.Crc;
+        info.CSize = c.CSize;
+        info.USize = c.USize;
+        dataEnd += len;
+    } else if (c.Crc != info.Crc || c.CSize != info.CSize || c.USize != info.USize) {
+        return fail(_("The zip central directory does not match the local header"));
+    }
+    if (dataEnd != qint64(cdOffset) || (method == 0 && !aes && info.CSize != info.USize))
+        return fail(damaged);
+    if (!s->Seek(info.DataStart))
+        return fail(damaged);
+    return true;
 }

@@ -28,6 +28,7 @@ struct TGzHeaderInfo {
     qint64 CSize = 0;
     qint64 USize = 0;
     qint64 DataStart = 0;
+    bool SizesStored = false; // CSize and USize came from the engine's subfield
 };
 
 // What a zip local header says.
@@ -42,6 +43,11 @@ struct TZipFileInfo {
     int KeyMode = 0;
     int ActualMethod = 0; // method inside an AES entry
     qint64 DataStart = 0;
+    // As stored, for comparing with the central directory.
+    quint16 Version = 0;
+    QByteArray NameBytes;
+    QByteArray Extra;
+    int AesVendorVersion = 0;
 };
 
 // Little-endian appenders.
@@ -58,7 +64,14 @@ QByteArray GzNameBytes(const QString &name, bool *utf8);
 QByteArray ZipNameBytes(const QString &name, bool *utf8);
 QString ZipNameFromBytes(const QByteArray &bytes, bool utf8);
 
-// 0, 8 (no gz identification) or 4 (unreadable).
+// 0, 8 (no gz identification, a method other than deflate, reserved flag bits, a wrong
+// header CRC) or 4 (unreadable). Flag 0x20 is accepted only with the engine's key-mode
+// subfield (its encrypted form).
 int ReadGzHeader(TStream *stream, TGzHeaderInfo &info);
 // 0, 8 (no local header signature) or 4 (unreadable).
 int ReadZipLocalHeader(TStream *stream, TZipFileInfo &info);
+// Checks that the file is one entry whose central directory and end records (zip64 ones
+// when used) agree with its local header `info` and with the file's layout, as other zip
+// readers demand. Entries with their sizes behind the data get them from the directory.
+// True when sound; otherwise `why` tells what is wrong. Leaves the stream at the data.
+bool CheckZipDirectory(TStream *stream, TZipFileInfo &info, QString *why);

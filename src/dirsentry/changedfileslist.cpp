@@ -15,7 +15,7 @@ qv::ItemPickerDialog *ChangedFilesList::Create(QWidget *parent)
         cancel->hide();
     if (auto *ok = list->findChild<QPushButton *>(QStringLiteral("btnOk")))
         ok->setText(_("Close"));
-    qv::HelpKeys::install(list, DirsentryHelpTopic());
+    qv::HelpKeys::install(list, DirsentryHelp::PendingFiles());
     list->resize(440, 320);
     return list;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,10 @@ public:
     enum Action { Added, Removed, Modified, RenamedOld, RenamedNew };
     // Error code of a report that changes were lost.
     static constexpr int OverflowError = 1022;
+    // The watcher reports the loss of its folder itself (deleted, moved away, unmounted)
+    // with these codes and stops.
+    static bool IsRootLost(int code) { return code == ENOENT || code == RootUnmountedError; }
+    static constexpr int RootUnmountedError = ENODEV;
 
     using QObject::QObject;
     // Starts watching the folder and its subfolders; false and a message on failure.

@@ -79,6 +79,7 @@ bool DirsentryApp::Start()
 {
     if (m_window) {
         m_window->CheckForce();
+        m_signals->Watch();
         return true;
     }
     m_monitor->CheckEntries();
@@ -87,6 +88,8 @@ bool DirsentryApp::Start()
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return false;
     }
+    // Up to here a signal ends the process; from now on it saves the pending files first.
+    m_signals->Watch();
     return true;
 }
 

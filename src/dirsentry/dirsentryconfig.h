@@ -12,4 +12,5 @@ struct DirsentryConfig {
     int interval = 1800; // seconds; below 1: periodic backups off
     bool sysTray = false; // "Keep running in background"
     bool writeLog = false;
+    bool catchUp = true; // look for changes made while not monitoring when monitoring starts
 };

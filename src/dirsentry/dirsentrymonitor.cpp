@@ -12,7 +12,25 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// The task file of an entry is back: unless its check mark was changed meanwhile, the
+// entry gets the status it had before.
+void taskFileBack(TMonTask &entry)
+{
+    if (!entry.TaskMissing)
+        return;
+    entry.TaskMissing = false;
+    if (entry.MonStatus == mtInvalid)
+        entry.MonStatus = entry.KeptStatus;
+}
+
+} // namespace
 
 DirsentryMonitor::DirsentryMonitor(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
@@ -23,11 +41,16 @@ DirsentryMonitor::DirsentryMonitor(Services services, QObject *parent)
     m_timer.setObjectName(QStringLiteral("tmBackup"));
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &DirsentryMonitor::Tick);
+    // A folder that went away is looked for this often.
+    m_dirPoll.setInterval(2000);
+    connect(&m_dirPoll, &QTimer::timeout, this, &DirsentryMonitor::CheckLostDirectories);
 }
 
 DirsentryMonitor::~DirsentryMonitor()
 {
     m_timer.stop();
+    m_dirPoll.stop();
+    stopScans();
     for (auto &e : m_entries) {
         if (e->DirWatch)
             e->DirWatch->Stop();
@@ -139,10 +162,10 @@ void DirsentryMonitor::CheckEntries()
 {
     for (auto &e : m_entries) {
         if (!QFileInfo(e->BuTask).isFile()) {
-            AddLog(_("Task not found") + QStringLiteral(": ") + e->BuTask);
-            e->MonStatus = mtInvalid;
+            taskMissing(*e);
             continue;
         }
+        taskFileBack(*e);
         if (!QFileInfo(e->Dir).isDir()) {
             AddLog(QString(_("Directory \"%1\" not found!")).arg(e->Dir));
             e->MonStatus = mtInvalid;
@@ -157,15 +180,36 @@ void DirsentryMonitor::CheckEntries()
     Q_EMIT ListChanged();
 }
 
+void DirsentryMonitor::taskMissing(TMonTask &entry)
+{
+    AddLog(_("Task not found") + QStringLiteral(": ") + entry.BuTask);
+    if (!entry.TaskMissing) {
+        entry.TaskMissing = true;
+        entry.KeptStatus = entry.MonStatus;
+        Q_EMIT Warning(
+            _("File change monitoring with direct backup"),
+            _("Task not found") + QStringLiteral(": ") + entry.BuTask + QStringLiteral("\r\n") +
+                _("The entry stays in the list and is monitored again once the task file is back."));
+    } else if (entry.MonStatus != mtInvalid) {
+        entry.KeptStatus = entry.MonStatus; // the check mark was changed meanwhile
+    }
+    entry.MonStatus = mtInvalid;
+}
+
 bool DirsentryMonitor::StartMonitoring(QString *error)
 {
     if (m_monitoring)
         return true;
     bool any = false;
     for (auto &e : m_entries) {
+        if (e->TaskMissing && QFileInfo(e->BuTask).isFile())
+            taskFileBack(*e);
         if (e->MonStatus != mtEnabled)
             continue;
-        if (m_reader.CheckTask(e->BuTask) != TaskReader::Usable) {
+        const int check = m_reader.CheckTask(e->BuTask);
+        if (check == TaskReader::NotFound) {
+            taskMissing(*e);
+        } else if (check != TaskReader::Usable) {
             e->MonStatus = mtInvalid;
             AddLog(TaskReader::InvalidSettingsText(e->BuTask));
         } else {
@@ -185,52 +229,199 @@ bool DirsentryMonitor::StartMonitoring(QString *error)
     m_lastPassStart = m_services.now();
     m_watchersStarted = 0;
     m_watchersReady = 0;
+    QList<int> watched;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         TMonTask &e = *m_entries[i];
+        e.DirLost = false;
+        e.StaleRoot.clear();
         if (e.MonStatus != mtEnabled || !QFileInfo(e.Dir).isDir())
             continue;
         m_fileCount += e.FileList.Count();
-        auto watch = m_services.watchers();
-        const int id = int(i) + 1;
-        connect(watch.get(), &ChangeSource::Notify, this,
-                [this, id](int action, const QString &name) { DirWatchNotify(id, action, name); });
-        connect(watch.get(), &ChangeSource::Error, this, [this, id](int code, const QString &message) {
-            AddLog(QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id)
-                   + QStringLiteral(": ") + message);
-            if (code == ChangeSource::OverflowError)
-                Rescan(id);
-        });
-        connect(watch.get(), &ChangeSource::Ready, this, [this] {
-            if (++m_watchersReady == m_watchersStarted)
-                Q_EMIT WatchersReady(m_watchersStarted);
-        });
-        ++m_watchersStarted;
-        QString message;
-        if (!watch->Start(e.Dir, &message)) {
+        if (!startWatch(int(i) + 1, true, error)) {
             // Undo what was started so that the state stays "off".
             for (auto &other : m_entries) {
                 if (other->DirWatch)
                     other->DirWatch->Stop();
                 other->DirWatch.reset();
             }
-            if (error)
-                *error = message;
             Q_EMIT ListChanged();
             return false;
         }
-        e.DirWatch = std::move(watch);
+        watched.append(int(i) + 1);
     }
     m_monitoring = true;
     m_timer.start();
+    m_dirPoll.start();
     setTbStatus(m_fileCount > 0 ? tbsRun : tbsWait);
     Q_EMIT MonitoringChanged(true);
     Q_EMIT ListChanged();
+    // The watchers run first, so that nothing changed during the scan is missed.
+    if (m_config.catchUp)
+        CatchUp(watched);
     return true;
+}
+
+bool DirsentryMonitor::startWatch(int id, bool initial, QString *error)
+{
+    TMonTask &e = *m_entries.at(id - 1);
+    auto watch = m_services.watchers();
+    connect(watch.get(), &ChangeSource::Notify, this,
+            [this, id](int action, const QString &name) { DirWatchNotify(id, action, name); });
+    connect(watch.get(), &ChangeSource::Error, this, [this, id](int code, const QString &message) {
+        AddLog(QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) +
+               QStringLiteral(": ") + message);
+        if (code == ChangeSource::OverflowError)
+            Rescan(id);
+        else if (ChangeSource::IsRootLost(code))
+            dirLost(id, code == ChangeSource::RootUnmountedError);
+    });
+    if (initial) {
+        connect(watch.get(), &ChangeSource::Ready, this, [this] {
+            if (++m_watchersReady == m_watchersStarted)
+                Q_EMIT WatchersReady(m_watchersStarted);
+        });
+        ++m_watchersStarted;
+    }
+    QString message;
+    if (!watch->Start(e.Dir, &message)) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    e.DirWatch = std::move(watch);
+    return true;
+}
+
+void DirsentryMonitor::dirLost(int id, bool unmounted)
+{
+    TMonTask *e = Entry(id);
+    if (!e || e->DirLost || !m_monitoring)
+        return;
+    // The watcher is let go at the next check, not inside its own report.
+    e->DirLost = true;
+    e->StaleRoot = unmounted && QFileInfo(e->Dir).isDir() ? QStorageInfo(e->Dir).rootPath() : QString();
+    AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
+           QString(_("Directory \"%1\" removed, waiting for it to return")).arg(e->Dir));
+    Q_EMIT ListChanged();
+}
+
+void DirsentryMonitor::CheckLostDirectories()
+{
+    if (!m_monitoring)
+        return;
+    QList<int> back;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        TMonTask &e = *m_entries[i];
+        const int id = int(i) + 1;
+        if (e.MonStatus != mtEnabled || (!e.DirWatch && !e.DirLost))
+            continue;
+        // Also a loss the watcher did not report (a folder replaced by another one).
+        if (!e.DirLost && !QFileInfo(e.Dir).isDir())
+            dirLost(id);
+        if (!e.DirLost)
+            continue;
+        if (e.DirWatch) {
+            e.DirWatch->Stop();
+            e.DirWatch.reset();
+        }
+        if (!QFileInfo(e.Dir).isDir())
+            continue;
+        // The empty mount point left behind is not the folder; wait for its file system.
+        if (!e.StaleRoot.isEmpty() && QStorageInfo(e.Dir).rootPath() == e.StaleRoot)
+            continue;
+        // A watcher that cannot start yet is tried again at the next check.
+        if (!startWatch(id, false, nullptr))
+            continue;
+        e.DirLost = false;
+        e.StaleRoot.clear();
+        AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
+               QString(_("Directory \"%1\" watched again")).arg(e.Dir));
+        back.append(id);
+    }
+    if (back.isEmpty())
+        return;
+    // What arrived in the folder before the watcher was back.
+    CatchUp(back);
+    Q_EMIT ListChanged();
+}
+
+void DirsentryMonitor::CatchUp(const QList<int> &ids)
+{
+    QList<CatchUpJob> jobs;
+    for (int id : ids) {
+        const TMonTask *e = Entry(id);
+        if (!e)
+            continue;
+        QString dest = e->DestDir;
+        QString label;
+        QString shown;
+        const int resolved = m_services.probe->ResolveVolume(&dest, &label);
+        if (resolved == 2 || dest.isEmpty() || !m_services.probe->Available(dest, label, &shown)) {
+            // Every file would look new; the next start, or the next change, catches up.
+            AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
+                   QString(_("Catch-up skipped: backup destination \"%1\" not available")).arg(e->DestDir));
+            continue;
+        }
+        CatchUpJob job;
+        job.id = id;
+        job.dir = e->Dir;
+        job.destRoot = dest;
+        job.drv = e->DrvId;
+        job.compress = e->Compress;
+        job.noComp = e->NoCompCommaText;
+        job.filter = e->MonFilter;
+        jobs.append(std::move(job));
+    }
+    if (jobs.isEmpty())
+        return;
+    auto scanner = std::make_unique<CatchUpScanner>(std::move(jobs));
+    const quint64 generation = m_scanGeneration;
+    connect(scanner.get(), &CatchUpScanner::Scanned, this,
+            [this, generation](int id, const QStringList &files) { onScanned(generation, id, files); });
+    connect(scanner.get(), &QThread::finished, this,
+            [this] { std::erase_if(m_scans, [](const auto &s) { return s->isFinished(); }); });
+    scanner->start(QThread::LowPriority);
+    m_scans.push_back(std::move(scanner));
+}
+
+void DirsentryMonitor::onScanned(quint64 generation, int id, const QStringList &files)
+{
+    TMonTask *e = Entry(id);
+    if (generation != m_scanGeneration || !m_monitoring || !e || e->MonStatus != mtEnabled)
+        return;
+    int queued = 0;
+    for (const QString &file : files) {
+        if (e->FileList.Add(file)) {
+            ++m_fileCount;
+            ++queued;
+        }
+    }
+    AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
+           QString(_("%1 file(s) changed while not monitoring queued for backup")).arg(queued));
+    Q_EMIT ListChanged();
+}
+
+bool DirsentryMonitor::Scanning() const
+{
+    return std::any_of(m_scans.begin(), m_scans.end(), [](const auto &s) { return !s->isFinished(); });
+}
+
+void DirsentryMonitor::stopScans()
+{
+    // Results still on their way belong to an old generation and are dropped.
+    ++m_scanGeneration;
+    for (auto &s : m_scans)
+        s->Abort();
+    m_scans.clear();
 }
 
 void DirsentryMonitor::StopMonitoring()
 {
+    stopScans();
+    m_dirPoll.stop();
     for (auto &e : m_entries) {
+        e->DirLost = false;
+        e->StaleRoot.clear();
         if (e->DirWatch)
             e->DirWatch->Stop();
     }

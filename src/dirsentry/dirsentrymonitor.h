@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catchupscan.h"
 #include "changesource.h"
 #include "dailylog.h"
 #include "destinationprobe.h"
@@ -71,6 +72,8 @@ public:
     bool InstantBackup() const { return m_instantBackup; }
     TTaskBarStatus TbStatus() const { return m_tbStatus; }
     bool LogOpen() const { return m_log.IsOpen(); }
+    // A look for changes made while not monitoring is under way.
+    bool Scanning() const;
 
     // Checks every entry's task and folder as the window does when it is shown.
     void CheckEntries();
@@ -84,6 +87,11 @@ public:
     void DirWatchNotify(int id, int action, const QString &fileName);
     // Changes of entry `id` may have been lost: queue what changed since the last pass began.
     void Rescan(int id);
+    // Queues, away from the window, the files of these entries whose backup copy is
+    // missing or differs (changes made while nobody watched).
+    void CatchUp(const QList<int> &ids);
+    // Watches again the monitored folders that went away and have come back.
+    void CheckLostDirectories();
     // The one-second timer's work; public so tests can step time.
     void Tick();
     // One backup pass; `wait` keeps the event loop running until its workers are done.
@@ -123,6 +131,11 @@ Q_SIGNALS:
     void WatchersReady(int count);
 
 private:
+    bool startWatch(int id, bool initial, QString *error);
+    void dirLost(int id, bool unmounted = false);
+    void onScanned(quint64 generation, int id, const QStringList &files);
+    void stopScans();
+    void taskMissing(TMonTask &entry);
     void freeFinishedWorkers(bool enabledOnly);
     void onWorkerFinished(TMonTask *entry);
     void onFileDone(TMonTask *entry, const TBackupThread *worker, const QString &file);
@@ -146,4 +159,7 @@ private:
     QDateTime m_lastPassStart;
     int m_watchersStarted = 0;
     int m_watchersReady = 0;
+    std::vector<std::unique_ptr<CatchUpScanner>> m_scans;
+    quint64 m_scanGeneration = 0;
+    QTimer m_dirPoll;
 };

@@ -46,18 +46,20 @@ void DirsentrySettings::Load(const QString &iniName, const DirsentryConfig &defa
     config->interval = readInt(ini, DsKeys::Interval, 1800);
     config->sysTray = readBool(ini, DsKeys::SysTray);
     config->writeLog = readBool(ini, DsKeys::WriteLog);
+    config->catchUp = readBool(ini, DsKeys::CatchUp);
     const int count = std::min(readInt(ini, DsKeys::Count, 0), DsKeys::MaxEntries);
 
     entries->clear();
     for (int i = 0; i < count; ++i) {
         const QString section = DsKeys::MonitorSection(i);
         const QString task = ini.ReadString(section, DsKeys::BackupTask.Name(), QString());
-        if (task.isEmpty() || !QFileInfo(task).isFile())
+        // An entry whose task file is missing is kept: the checks mark it, and it works again
+        // when the file returns.
+        if (task.isEmpty())
             continue;
         auto entry = std::make_unique<TMonTask>(task, ini.ReadString(section, DsKeys::Directory.Name(), QString()));
         entry->RetainBak = ini.ReadInteger(section, DsKeys::RetainBak.Name(), DsKeys::RetainBak.defaultValue.toInt());
         entry->MonStatus = ini.ReadBool(section, DsKeys::Enabled.Name(), true) ? mtEnabled : mtDisabled;
-        const int files = ini.ReadInteger(section, DsKeys::FileCount.Name(), 0);
         // One pass over the section: thousands of pending files are read in linear time.
         QHash<QString, QString> values;
         for (const QString &line : ini.ReadSectionValues(section)) {
@@ -65,10 +67,17 @@ void DirsentrySettings::Load(const QString &iniName, const DirsentryConfig &defa
             if (eq > 0)
                 values.insert(line.left(eq).toLower(), line.mid(eq + 1));
         }
+        // The stored count is not trusted: a damaged or hostile value must not make the
+        // start-up loop for ages. The section cannot hold more files than it has keys, and
+        // the list ends at the first missing key.
+        const int files =
+            int(std::min<qsizetype>(ini.ReadInteger(section, DsKeys::FileCount.Name(), 0), values.size()));
         for (int j = 0; j < files; ++j) {
-            const QString file = values.value(DsKeys::PendingFileKey(j).toLower());
-            if (!file.isEmpty())
-                entry->FileList.Add(file);
+            const auto it = values.constFind(DsKeys::PendingFileKey(j).toLower());
+            if (it == values.constEnd())
+                break;
+            if (!it->isEmpty())
+                entry->FileList.Add(*it);
         }
         entries->push_back(std::move(entry));
     }
@@ -89,6 +98,7 @@ bool DirsentrySettings::Save(const QString &iniName, const DirsentryConfig &conf
         ini.WriteInteger(DsKeys::Interval.Section(), DsKeys::Interval.Name(), config.interval < 1 ? -1 : config.interval);
         ini.WriteBool(DsKeys::SysTray.Section(), DsKeys::SysTray.Name(), config.sysTray);
         ini.WriteBool(DsKeys::WriteLog.Section(), DsKeys::WriteLog.Name(), config.writeLog);
+        ini.WriteBool(DsKeys::CatchUp.Section(), DsKeys::CatchUp.Name(), config.catchUp);
         ini.WriteInteger(DsKeys::Count.Section(), DsKeys::Count.Name(), int(entries.size()));
         for (int i = 0; i < DsKeys::MaxEntries; ++i) {
             const QString section = DsKeys::MonitorSection(i);
@@ -102,8 +112,8 @@ bool DirsentrySettings::Save(const QString &iniName, const DirsentryConfig &conf
             ini.WriteString(section, DsKeys::BackupTask.Name(), e.BuTask);
             ini.WriteString(section, DsKeys::Directory.Name(), e.Dir);
             ini.WriteInteger(section, DsKeys::RetainBak.Name(), e.RetainBak);
-            // Invalid entries come back disabled.
-            ini.WriteBool(section, DsKeys::Enabled.Name(), e.MonStatus == mtEnabled);
+            // Invalid entries come back disabled; one that only lacks its task file keeps its mark.
+            ini.WriteBool(section, DsKeys::Enabled.Name(), e.StoredEnabled());
             // Files a running worker has taken over count as pending until it has copied
             // them: if the process dies meanwhile, the next start copies them again.
             QStringList pending = e.FileList.Items();

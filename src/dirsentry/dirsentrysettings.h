@@ -12,7 +12,7 @@ class DirsentrySettings {
 public:
     using EntryList = std::vector<std::unique_ptr<TMonTask>>;
 
-    // Reads the file; entries whose task file is missing are dropped. `defaults` carries
+    // Reads the file; entries without a task file name are dropped. `defaults` carries
     // the machine-dependent defaults (job folder, designed size).
     static void Load(const QString &iniName, const DirsentryConfig &defaults, DirsentryConfig *config,
                      EntryList *entries);

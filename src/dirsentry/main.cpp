@@ -2,6 +2,7 @@
 #include "dirsentry/dirsentryservices.h"
 #include "dirsentry/dirsentrystartup.h"
 #include "dirsentry/dirsentrytray.h"
+#include "dirsentry/signalwatcher.h"
 
 #include "foundation/environment.h"
 #include "foundation/options.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A stop request during start-up (a slow folder, a damaged settings file) ends the process.
+    SignalWatcher::InstallEarly();
     const QStringList arguments = qv::ArgumentsFromMain(argc, argv);
     qv::InitProgramPaths(qv::GetSuiteSettingsFolder(QStringLiteral("Quorvane6/")), QStringLiteral("Quorvane.cfg"),
                          arguments);

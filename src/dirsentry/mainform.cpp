@@ -141,7 +141,7 @@ TMainForm::TMainForm(DirsentryMonitor *monitor, const DirsentryStartup &startup,
     setWindowTitle(startup.caption);
     setWindowIcon(DirsentryIcons::TrayIcon(tbsWait));
     buildUi();
-    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    qv::HelpKeys::install(this, DirsentryHelp::MainWindow());
     m_changedFiles = ChangedFilesList::Create(this);
     m_dWidth = 720;
     m_dHeight = 640;
@@ -209,6 +209,11 @@ void TMainForm::buildUi()
     pmiStartup->setCheckable(true);
     QAction *defaultSize = pmMenu->addAction(_("Reset window to default size"));
     defaultSize->setObjectName(QStringLiteral("pmiDefaultSize"));
+    QAction *catchUp = pmMenu->addAction(_("Catch up on changes made while not monitoring"));
+    catchUp->setObjectName(QStringLiteral("pmiCatchUp"));
+    catchUp->setCheckable(true);
+    catchUp->setChecked(m_monitor->Config().catchUp);
+    connect(catchUp, &QAction::toggled, this, [this](bool on) { m_monitor->Config().catchUp = on; });
     pmMenu->addSeparator();
     QAction *help = pmMenu->addAction(_("Help"));
     help->setObjectName(QStringLiteral("pmiHelp"));
@@ -540,7 +545,11 @@ void TMainForm::updateMonitoringControls()
 
 QString TMainForm::tipText() const
 {
-    return StatusTexts::Tip(m_startup.progVersName, m_monitor->CountdownText(), m_monitor->FileCountText());
+    const QString tip =
+        StatusTexts::Tip(m_startup.progVersName, m_monitor->CountdownText(), m_monitor->FileCountText());
+    return m_monitor->Scanning()
+               ? tip + QStringLiteral("\r\n") + _("Looking for changes made while not monitoring...")
+               : tip;
 }
 
 void TMainForm::onTick()

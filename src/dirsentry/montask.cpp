@@ -10,3 +10,10 @@ TRunStatus TMonTask::RunStatus() const
         return rsOff;
     return BuThread ? rsBackup : rsWatch;
 }
+
+bool TMonTask::StoredEnabled() const
+{
+    if (TaskMissing && MonStatus == mtInvalid)
+        return KeptStatus == mtEnabled;
+    return MonStatus == mtEnabled;
+}

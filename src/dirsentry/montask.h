@@ -37,4 +37,17 @@ public:
     std::unique_ptr<ChangeSource> DirWatch;
     std::unique_ptr<TBackupThread> BuThread;
     bool BuDone = false; // BuThread has finished and reported everything
+    // The task file was missing at the last check: the entry is kept (mtInvalid) with the
+    // status it had before, which it gets back when the file returns.
+    bool TaskMissing = false;
+    TMonTaskStatus KeptStatus = mtEnabled;
+    // The monitored folder went away while monitoring; it is watched again when it returns.
+    bool DirLost = false;
+    // It went away with its file system and left an empty mount point, on the file system
+    // mounted at this path: it is not back while it still lies there.
+    QString StaleRoot;
+
+    // The "Enabled" value to store: invalid entries are stored as disabled, except one
+    // that is invalid only because its task file is missing.
+    bool StoredEnabled() const;
 };

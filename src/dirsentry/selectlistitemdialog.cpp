@@ -6,7 +6,7 @@
 TSelectListItemDialog::TSelectListItemDialog(QWidget *parent) : qv::ItemPickerDialog(parent)
 {
     setObjectName(QStringLiteral("SelectListItemDialog"));
-    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    qv::HelpKeys::install(this, DirsentryHelp::SelectDirectory());
     resize(480, 300);
 }
 

@@ -25,6 +25,7 @@ inline const SettingKey Interval{"Config", "Interval", SettingKey::Integer, 1800
 inline const SettingKey SysTray{"Config", "SysTray", SettingKey::Boolean, false};
 inline const SettingKey WriteLog{"Config", "WriteLog", SettingKey::Boolean, false};
 inline const SettingKey Count{"Config", "Count", SettingKey::Integer, 0};
+inline const SettingKey CatchUp{"Config", "CatchUp", SettingKey::Boolean, true};
 // [MonitorNN]; the section name is given when reading or writing
 inline const SettingKey BackupTask{"", "BackupTask", SettingKey::String, QString()};
 inline const SettingKey Directory{"", "Directory", SettingKey::String, QString()};

@@ -64,7 +64,7 @@ TShowFilterDialog::TShowFilterDialog(QWidget *parent) : QDialog(parent)
     m_subFilterLabel->setBuddy(m_subFilter);
     m_extLabel->setBuddy(m_exts);
     fileFilterLabel->setBuddy(m_fileFilter);
-    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    qv::HelpKeys::install(this, DirsentryHelp::Filter());
 }
 
 void TShowFilterDialog::Fill(const TMonFilter &filter)

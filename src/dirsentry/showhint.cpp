@@ -34,7 +34,7 @@ TfrmShowHint::TfrmShowHint(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QDialog::close);
-    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    qv::HelpKeys::install(this, DirsentryHelp::Hint());
 }
 
 void TfrmShowHint::Execute(const QPoint &pos, int hintType, const QString &title, const QString &hint, int delay)

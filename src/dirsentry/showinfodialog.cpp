@@ -71,7 +71,7 @@ TShowInfoDialog::TShowInfoDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addLayout(buttons);
     setMinimumWidth(420);
-    qv::HelpKeys::install(this, DirsentryHelpTopic());
+    qv::HelpKeys::install(this, DirsentryHelp::StatusWindow());
 }
 
 void TShowInfoDialog::Prepare(const QString &title, const QString &infoText, const QString &buttonText,

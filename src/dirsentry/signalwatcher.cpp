@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,22 +10,31 @@
 namespace {
 
 int g_fds[2] = {-1, -1};
+std::atomic<bool> g_deliver{false};
 
 extern "C" void onSignal(int sig)
 {
-    const unsigned char byte = static_cast<unsigned char>(sig);
     // Only async-signal-safe calls here.
+    if (!g_deliver.load(std::memory_order_relaxed)) {
+        // Still starting: end the way the signal ends a program without a handler.
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    const unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] const ssize_t n = ::write(g_fds[0], &byte, 1);
 }
 
 } // namespace
 
-SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent)
+void SignalWatcher::InstallEarly()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_fds) != 0)
+    if (g_fds[0] >= 0)
         return;
-    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalWatcher::readSignal);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_fds) != 0) {
+        g_fds[0] = g_fds[1] = -1;
+        return;
+    }
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -33,8 +43,18 @@ SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent)
         ::sigaction(sig, &action, nullptr);
 }
 
+SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent)
+{
+    InstallEarly();
+    if (g_fds[1] < 0)
+        return;
+    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SignalWatcher::readSignal);
+}
+
 SignalWatcher::~SignalWatcher()
 {
+    g_deliver = false;
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
@@ -45,6 +65,11 @@ SignalWatcher::~SignalWatcher()
             ::close(fd);
         fd = -1;
     }
+}
+
+void SignalWatcher::Watch()
+{
+    g_deliver = true;
 }
 
 void SignalWatcher::readSignal()

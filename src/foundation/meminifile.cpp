@@ -231,8 +231,11 @@ bool TMemIniFile::UpdateFile(QString *error)
 
     // Written beside the old file and renamed over it, so a crash or a full disk never
     // leaves a truncated settings file behind.
+    // Unbuffered: a failing buffered write would only show in commit(), which then
+    // reports success and puts an empty file in place.
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

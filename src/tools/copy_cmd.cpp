@@ -3,6 +3,7 @@
 #include "copyengine/encryption.h"
 #include "copyengine/fileerrors.h"
 #include "copyengine/wincopythread.h"
+#include "foundation/translate.h"
 
 #include <QFileInfo>
 
@@ -11,13 +12,27 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "copy [--gz|--zip] [--compress] [--verify] [--overwrite] [--password P [--key-mode 1|2|3]]\n"
+    "copy [--gz|--zip] [--compress] [--verify] [--overwrite] [--no-temp] [--password P [--key-mode 1|2|3]]\n"
     "     [--level 0-9] [--buffer BYTES] SRC... DEST\n"
-    "                             copy files (DEST a file for one SRC, else a folder)");
+    "                             copy files (DEST a file for one SRC, else a folder); a copy gets its\n"
+    "                             name only when complete unless --no-temp");
+
+// Errors about reading name the source first, errors about writing the destination;
+// the other file follows, so a script's log tells both.
+QString failureLine(int code, const QString &src, const QString &dest)
+{
+    const int number = CopyError::Number(code);
+    const bool sourceSide = number == CopyError::Number(CopyError::NotFound) ||
+                            number == CopyError::Number(CopyError::OpenFailed) ||
+                            number == CopyError::Number(CopyError::ReadFailed);
+    const QString text = sourceSide ? CopyErrorText(code, src, _("to \"%1\"").arg(dest))
+                                    : CopyErrorText(code, dest, _("from \"%1\"").arg(src));
+    return QStringLiteral("0x%1 %2").arg(code, 4, 16, QLatin1Char('0')).arg(text);
+}
 
 int runCopy(const QStringList &args)
 {
-    bool gz = false, zip = false, compress = false, verify = false, overwrite = false;
+    bool gz = false, zip = false, compress = false, verify = false, overwrite = false, temp = true;
     QString password;
     bool havePassword = false;
     int keyMode = 3, level = -1, buffer = 0x80000;
@@ -42,6 +57,8 @@ int runCopy(const QStringList &args)
             verify = true;
         else if (a == QLatin1String("--overwrite"))
             overwrite = true;
+        else if (a == QLatin1String("--no-temp"))
+            temp = false;
         else if (a == QLatin1String("--password") && i + 1 < args.size()) {
             password = args.at(++i);
             havePassword = true;
@@ -76,14 +93,19 @@ int runCopy(const QStringList &args)
         options << coVerify;
     if (overwrite)
         options << coOverwrite;
-    const QString suffix = zip ? QStringLiteral(".zip") : (gz || compress) ? QStringLiteral(".gz") : QString();
+    if (temp)
+        options << coTempName;
+    const QString suffix = zip                ? QStringLiteral(".zip")
+                           : (gz || compress) ? QStringLiteral(".gz")
+                                              : QString();
     std::unique_ptr<TEncryption> crypt;
     if (havePassword)
         crypt = std::make_unique<TEncryption>(password.toUtf8(), keyMode, quint32(buffer));
 
     int failed = 0;
     for (const QString &src : paths) {
-        const QString target = destIsFolder ? dest + QLatin1Char('/') + QFileInfo(src).fileName() + suffix : dest;
+        const QString target =
+            destIsFolder ? dest + QLatin1Char('/') + QFileInfo(src).fileName() + suffix : dest;
         TWinCopyThread t(src, target, crypt.get(), options, true, buffer, QThread::InheritPriority);
         if (level >= 0)
             t.SetDeflateLevel(level);
@@ -91,7 +113,7 @@ int runCopy(const QStringList &args)
         const int code = t.ErrorCode();
         if (code == 0)
             continue;
-        const QString line = QStringLiteral("0x%1 %2").arg(code, 4, 16, QLatin1Char('0')).arg(CopyErrorText(code, src));
+        const QString line = failureLine(code, src, target);
         ToolErr(t.SysErrorMsg().isEmpty() ? line : line + QStringLiteral(" - ") + t.SysErrorMsg());
         if (!CopyError::IsWarning(code))
             ++failed;

@@ -61,6 +61,38 @@ int modify(const QString &file, const std::function<void(TUnicodeIniFile &)> &ch
     return 0;
 }
 
+// Characters the file's reader strips from both ends of a line, name and value.
+bool trimmedOnRead(const QString &text)
+{
+    return !text.isEmpty() && (text.front().unicode() <= 32 || text.back().unicode() <= 32);
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// Why a section, key or value given to "set" could not be read back as written (or
+// would change other entries of the file); empty when it can.
+QString unwritable(const QString &section, const QString &key, const QString &value)
+{
+    if (section.isEmpty() || section.contains(QLatin1Char(']')) || hasLineBreak(section) ||
+        trimmedOnRead(section))
+        return _("qvtool ini: section name \"%1\" cannot be stored: it must not be empty, contain \"]\" or a "
+                 "line break, nor begin or end with a blank")
+            .arg(section);
+    if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char(';')) ||
+        key.startsWith(QLatin1Char('[')) || hasLineBreak(key) || trimmedOnRead(key))
+        return _("qvtool ini: key \"%1\" cannot be stored: it must not be empty, contain \"=\" or a line "
+                 "break, begin with \";\" or \"[\", nor begin or end with a blank")
+            .arg(key);
+    if (hasLineBreak(value) || trimmedOnRead(value))
+        return _(
+            "qvtool ini: the value cannot be stored: it must not contain a line break nor begin or end with "
+            "a blank");
+    return QString();
+}
+
 std::optional<bool> parseBool(const QString &text)
 {
     const QString t = text.toLower();
@@ -114,8 +146,14 @@ int run(const QStringList &args)
         ToolOut(ini->ReadBool(a[1], a[2], *def) ? QStringLiteral("1") : QStringLiteral("0"));
         return 0;
     }
-    if (sub == QLatin1String("set") && count == 4)
+    if (sub == QLatin1String("set") && count == 4) {
+        const QString why = unwritable(a[1], a[2], a[3]);
+        if (!why.isEmpty()) {
+            ToolErr(why);
+            return 2;
+        }
         return modify(a[0], [&](TUnicodeIniFile &ini) { ini.WriteString(a[1], a[2], a[3]); });
+    }
     if (sub == QLatin1String("erase-values") && count == 2)
         return modify(a[0], [&](TUnicodeIniFile &ini) { ini.EraseSectionValues(a[1]); });
     if (sub == QLatin1String("delete") && count == 3)

@@ -3,6 +3,7 @@
 #include "copyengine/copyreader.h"
 #include "copyengine/encryption.h"
 #include "copyengine/fileerrors.h"
+#include "foundation/translate.h"
 
 #include <memory>
 
@@ -28,7 +29,8 @@ bool takePassword(QStringList &args, std::unique_ptr<TEncryption> *crypt)
 
 void report(int code, const QString &file, const QString &message)
 {
-    const QString line = QStringLiteral("0x%1 %2").arg(code, 4, 16, QLatin1Char('0')).arg(CopyErrorText(code, file));
+    const QString line =
+        QStringLiteral("0x%1 %2").arg(code, 4, 16, QLatin1Char('0')).arg(CopyErrorText(code, file));
     ToolErr(message.isEmpty() ? line : line + QStringLiteral(" - ") + message);
 }
 
@@ -52,6 +54,14 @@ int runVerify(const QStringList &arguments)
     return failed ? 1 : 0;
 }
 
+// The destination that could not be written, and the archive it came from.
+void reportExtract(int code, const QString &archive, const QString &dest, const QString &message)
+{
+    const QString text = CopyErrorText(code, dest, _("from \"%1\"").arg(archive));
+    const QString line = QStringLiteral("0x%1 %2").arg(code, 4, 16, QLatin1Char('0')).arg(text);
+    ToolErr(message.isEmpty() ? line : line + QStringLiteral(" - ") + message);
+}
+
 int runExtract(const QStringList &arguments)
 {
     QStringList args = arguments;
@@ -61,7 +71,17 @@ int runExtract(const QStringList &arguments)
     TCopyReader reader(crypt.get());
     const int code = reader.Extract(args.at(0), args.at(1));
     if (code != 0) {
-        report(code, args.at(0), reader.SysErrorMsg());
+        // Damage is the archive's; anything else concerns the output.
+        const int number = CopyError::Number(code);
+        const bool archiveSide = number == CopyError::Number(CopyError::VerifyFailed) ||
+                                 number == CopyError::IllegalHeader || number == CopyError::CannotRead ||
+                                 number == CopyError::Number(CopyError::NotFound) ||
+                                 number == CopyError::Number(CopyError::OpenFailed) ||
+                                 number == CopyError::Number(CopyError::ReadFailed);
+        if (archiveSide)
+            report(code, args.at(0), reader.SysErrorMsg());
+        else
+            reportExtract(code, args.at(0), reader.OutputPath(), reader.SysErrorMsg());
         return 1;
     }
     ToolOut(reader.OutputPath());

@@ -102,6 +102,7 @@ DirsentryMonitor *TestDirsentryMonitor::make(int entries)
         m_monitor->Entries().push_back(std::make_unique<TMonTask>(task, dir));
     }
     m_monitor->Config().interval = 3;
+    m_monitor->Config().catchUp = false; // the pending lists here are the tests' own
     return m_monitor.get();
 }
 

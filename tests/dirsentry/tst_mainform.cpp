@@ -142,6 +142,7 @@ void TestMainForm::initTestCase()
         m_monitor->Entries().push_back(std::move(e));
     }
     m_monitor->Config().interval = 1800;
+    m_monitor->Config().catchUp = false; // the pending lists here are the tests' own
     DirsentryStartup startup;
     startup.progVersName = QStringLiteral("Dirsentry (Vers. 1.0.0)");
     startup.caption = QStringLiteral("File change monitoring with direct backup (Dirsentry - 64-bit 1.0.0)");
@@ -262,6 +263,7 @@ void TestMainForm::helpKeys()
     qv::SetHelpOpener({});
     QCOMPARE(opened.size(), 1);
     QCOMPARE(QFileInfo(opened.at(0).toLocalFile()).fileName(), QStringLiteral("qv-watchdog.html"));
+    QCOMPARE(opened.at(0).fragment(), QStringLiteral("main"));
     QVERIFY(QFileInfo(opened.at(0).toLocalFile()).isFile());
     QCOMPARE(dialogs.asked.size(), 2);
 }
@@ -343,6 +345,9 @@ void TestMainForm::dialogsHaveHelpKeys()
     QCOMPARE(opened.size(), 2);
     for (const QUrl &url : opened)
         QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("qv-watchdog.html"));
+    // Each window opens its own part of the page.
+    QCOMPARE(opened.at(0).fragment(), QStringLiteral("filter"));
+    QCOMPARE(opened.at(1).fragment(), QStringLiteral("select"));
 }
 
 void TestMainForm::missingEngineIsReported()

@@ -1,5 +1,6 @@
 #include "common/testutil.h"
 
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -201,6 +202,111 @@ private Q_SLOTS:
                 QByteArray("de_DE.UTF-8"), prefix.filePath(QStringLiteral("bin/qvtool")));
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains("Fehler beim Schreiben in"), r.err.constData());
+    }
+
+    // Names the file's reader could never give back as written are refused, and the file stays as it was.
+    void refusesWhatCannotBeReadBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("message");
+        const QString s = QStringLiteral("Main"), k = QStringLiteral("Key"), v = QStringLiteral("value");
+        const QByteArray badKey("key \""), badSection("section name \""),
+            badValue("the value cannot be stored");
+        QTest::newRow("key with =") << s << QStringLiteral("a=b") << v << badKey;
+        QTest::newRow("key starting with ;") << s << QStringLiteral(";comment") << v << badKey;
+        QTest::newRow("key starting with [") << s << QStringLiteral("[x") << QStringLiteral("y]") << badKey;
+        QTest::newRow("empty key") << s << QString() << v << badKey;
+        QTest::newRow("key with line feed") << s << QStringLiteral("a\nb") << v << badKey;
+        QTest::newRow("key with carriage return") << s << QStringLiteral("a\rb") << v << badKey;
+        QTest::newRow("key with leading blank") << s << QStringLiteral(" a") << v << badKey;
+        QTest::newRow("key with trailing tab") << s << QStringLiteral("a\t") << v << badKey;
+        QTest::newRow("section with ]") << QStringLiteral("a]b") << k << v << badSection;
+        QTest::newRow("section with line break") << QStringLiteral("a\n[b") << k << v << badSection;
+        QTest::newRow("empty section") << QString() << k << v << badSection;
+        QTest::newRow("section with trailing blank") << QStringLiteral("Main ") << k << v << badSection;
+        QTest::newRow("value with a line that makes a section")
+            << s << k << QStringLiteral("x\r\n[Other]") << badValue;
+        QTest::newRow("value with leading blank") << s << k << QStringLiteral(" x") << badValue;
+    }
+    void refusesWhatCannotBeReadBack()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, message);
+        const QByteArray before = readFile(m_file);
+        const auto r = ini({QStringLiteral("set"), m_file, section, key, value});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), r.err.constData());
+        QCOMPARE(readFile(m_file), before);
+    }
+
+    // Unusual but sound names are stored and read back unchanged.
+    void unusualNamesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("inner blanks")
+            << QStringLiteral("My Section") << QStringLiteral("a key") << QStringLiteral("a b");
+        QTest::newRow("= in the value")
+            << QStringLiteral("S") << QStringLiteral("k") << QStringLiteral("x=y");
+        QTest::newRow("; inside the key")
+            << QStringLiteral("S") << QStringLiteral("a;b") << QStringLiteral(";v");
+        QTest::newRow("[ inside the section")
+            << QStringLiteral("a[b") << QStringLiteral("k]") << QStringLiteral("[v]");
+        QTest::newRow("empty value") << QStringLiteral("S") << QStringLiteral("k") << QString();
+    }
+    void unusualNamesRoundTrip()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(ini({QStringLiteral("set"), m_file, section, key, value}).exitCode, 0);
+        const auto r = ini({QStringLiteral("get"), m_file, section, key});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, value.toUtf8() + "\n");
+    }
+
+    // A full disk: the system's reason, exit 2, and the file as it was (or none).
+    void fullDiskKeepsTheFileAndSaysWhy()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("unshare is not available");
+        QTemporaryDir mnt;
+        const QString tool = qvtest::binPath(QStringLiteral("qvtool"));
+        // In a private mount namespace: a 16 KiB file system, a settings file, then filled up.
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 77\n"
+                           "\"$2\" ini set \"$1/old.ini\" Main Key old || exit 78\n"
+                           "head -c 65536 /dev/zero > \"$1/fill\" 2>/dev/null\n"
+                           "\"$2\" ini set \"$1/new.ini\" Main Key value; echo \"new=$?\"\n"
+                           "\"$2\" ini set \"$1/old.ini\" Main Key \"$(head -c 6000 /dev/zero | tr '\\0' "
+                           "x)\"; echo \"old=$?\"\n"
+                           "\"$2\" ini get \"$1/old.ini\" Main Key\n"
+                           "ls -A \"$1\"\n");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), QString());
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), mnt.path(), tool});
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+        if (p.exitCode() == 77 || (p.exitCode() != 0 && err.contains("unshare")))
+            QSKIP("no private mount namespace here");
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(out.contains("new=2\n") && out.contains("old=2\n"), out.constData());
+        QCOMPARE(err.count("No space left on device"), 2);
+        QVERIFY2(!err.contains("Unknown error"), err.constData());
+        // The old value survived, and no empty or temporary file was left.
+        QVERIFY2(out.contains("\nold\nfill\nold.ini\n"), out.constData());
     }
 
     void errors()

@@ -1,0 +1,116 @@
+// qvtool quillbox profiles / running, run as a user would, in a temporary HOME.
+#include "common/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class TestQuillboxCmd : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void profiles();
+    void noProfiles();
+    void runningByLock();
+    void runningUnknownProfile();
+
+private:
+    qvtest::RunResult qvtool(const QStringList &args) const;
+    void writeRegistry(const QByteArray &ini);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_tb;
+};
+
+void TestQuillboxCmd::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    m_tb = m_home->path() + u"/.var/app/org.mozilla.Thunderbird/.thunderbird/"_s;
+}
+
+qvtest::RunResult TestQuillboxCmd::qvtool(const QStringList &args) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, m_home->path());
+    return qvtest::run(u"qvtool"_s, QStringList{u"quillbox"_s} + args, 60000, env);
+}
+
+void TestQuillboxCmd::writeRegistry(const QByteArray &ini)
+{
+    QVERIFY(QDir().mkpath(m_tb));
+    QFile f(m_tb + u"profiles.ini"_s);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+}
+
+void TestQuillboxCmd::profiles()
+{
+    QFile fixture(QStringLiteral(QV_TEST_FIXTURES "/thunderbird-linux/profiles.ini"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QString work = m_home->path() + u"/elsewhere/workprof"_s;
+    writeRegistry(fixture.readAll().replace("/tmp/tbhome1/elsewhere/workprof", QFile::encodeName(work)));
+    QVERIFY(QFile::copy(QStringLiteral(QV_TEST_FIXTURES "/thunderbird-linux/installs.ini"),
+                        m_tb + u"installs.ini"_s));
+    for (const QString &folder : {m_tb + u"ydh0s1q3.default-release"_s, m_tb + u"abc123.jürgen"_s, work})
+        QVERIFY(QDir().mkpath(folder));
+    const qvtest::RunResult r = qvtool({u"profiles"_s});
+    QCOMPARE(r.exitCode, 0);
+    const QString expected = u"default-release\tDefault user\t<Thunderbird>/ydh0s1q3.default-release\t"_s +
+                             m_tb + u"ydh0s1q3.default-release\t1\n"_s + u"work\twork\t"_s + work + u'\t' +
+                             work + u"\t0\n"_s + u"Jürgen\tJürgen\t<Thunderbird>/abc123.jürgen\t"_s + m_tb +
+                             u"abc123.jürgen\t0\n"_s;
+    QCOMPARE(QString::fromUtf8(r.out), expected);
+}
+
+void TestQuillboxCmd::noProfiles()
+{
+    qvtest::RunResult r = qvtool({u"profiles"_s});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, QByteArray("No Thunderbird profiles found!\n"));
+    writeRegistry("[Profile0]\nName=gone\nPath=gone\n");
+    r = qvtool({u"profiles"_s});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(qvtool({u"profiles"_s, u"extra"_s}).exitCode, 2);
+}
+
+void TestQuillboxCmd::runningByLock()
+{
+    writeRegistry("[Profile0]\nName=main\nPath=p.main\n[Profile1]\nName=other\nPath=p.other\n");
+    QVERIFY(QDir().mkpath(m_tb + u"p.main"_s));
+    QVERIFY(QDir().mkpath(m_tb + u"p.other"_s));
+    // This test process stands for the instance that holds the profile under another name.
+    const QByteArray target = "127.0.1.1:+" + QByteArray::number(::getpid());
+    QVERIFY(::symlink(target.constData(), QFile::encodeName(m_tb + u"p.main/lock"_s).constData()) == 0);
+    const QString reason =
+        u"The lock of \"%1\" names the running process %2."_s.arg(m_tb + u"p.main"_s).arg(::getpid());
+
+    for (const QStringList &args : {QStringList{u"running"_s, u"MAIN"_s}, QStringList{u"running"_s}}) {
+        const qvtest::RunResult r = qvtool(args);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), u"1"_s);
+        QVERIFY2(lines.contains(reason), r.out.constData());
+    }
+    const qvtest::RunResult r = qvtool({u"running"_s, u"other"_s});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QString::fromUtf8(r.out).contains(m_tb));
+}
+
+void TestQuillboxCmd::runningUnknownProfile()
+{
+    writeRegistry("[Profile0]\nName=main\nPath=p.main\n");
+    QVERIFY(QDir().mkpath(m_tb + u"p.main"_s));
+    const qvtest::RunResult r = qvtool({u"running"_s, u"nobody"_s});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err, QByteArray("Profile \"nobody\" not found!\n"));
+}
+
+QTEST_GUILESS_MAIN(TestQuillboxCmd)
+#include "tst_quillboxcmd.moc"
