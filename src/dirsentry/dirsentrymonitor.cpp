@@ -447,7 +447,10 @@ void DirsentryMonitor::DirWatchNotify(int id, int action, const QString &fileNam
     TMonTask *e = Entry(id);
     if (!e || fileName.isEmpty())
         return;
-    if (QFileInfo(QDir(e->Dir).filePath(fileName)).isDir())
+    // Only regular files are backed up, as by the catch-up scan: a pipe or socket could never
+    // be copied and would come back at every pass, and a link is not followed.
+    const QFileInfo info(QDir(e->Dir).filePath(fileName));
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
         return;
     if (action == ChangeSource::Removed || action == ChangeSource::RenamedOld) {
         if (e->FileList.Remove(fileName)) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 void touch(const QString &path, const QByteArray &data = "x")
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void queueRules();
+    void onlyRegularFilesAreQueued();
     void periodicPassCopiesAndSaves();
     void filesOfARunningPassStaySaved();
     void unavailableDestinationKeepsFiles();
@@ -130,6 +133,29 @@ void TestDirsentryMonitor::queueRules()
     s->fire(ChangeSource::RenamedNew, QStringLiteral("c.txt"));
     QCOMPARE(m->Entry(1)->FileList.Items(), QStringList{QStringLiteral("c.txt")});
     QCOMPARE(m->FileCount(), 1);
+}
+
+// Pipes, sockets and links are left alone, as the catch-up scan leaves them: a pipe could never
+// be copied and would fail at every pass.
+void TestDirsentryMonitor::onlyRegularFilesAreQueued()
+{
+    DirsentryMonitor *m = make();
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    FakeChangeSource *s = source(0);
+    QCOMPARE(::mkfifo(QFile::encodeName(m_src + QStringLiteral("/pipe.txt")).constData(), 0600), 0);
+    s->fire(ChangeSource::Added, QStringLiteral("pipe.txt"));
+    touch(m_tmp->filePath(QStringLiteral("secret.txt")));
+    QVERIFY(QFile::link(m_tmp->filePath(QStringLiteral("secret.txt")), m_src + QStringLiteral("/link.txt")));
+    s->fire(ChangeSource::Added, QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(m_tmp->filePath(QStringLiteral("gone.txt")), m_src + QStringLiteral("/dangling.txt")));
+    s->fire(ChangeSource::Modified, QStringLiteral("dangling.txt"));
+    QCOMPARE(m->FileCount(), 0);
+    touch(m_src + QStringLiteral("/a.txt"));
+    s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
+    // A file already gone again is still queued; the pass tells what became of it.
+    s->fire(ChangeSource::Modified, QStringLiteral("vanished.txt"));
+    QCOMPARE(m->Entry(1)->FileList.Items(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("vanished.txt")}));
 }
 
 void TestDirsentryMonitor::periodicPassCopiesAndSaves()
