@@ -148,14 +148,16 @@ void TestDirsentryMonitor::onlyRegularFilesAreQueued()
     touch(m_tmp->filePath(QStringLiteral("secret.txt")));
     QVERIFY(QFile::link(m_tmp->filePath(QStringLiteral("secret.txt")), m_src + QStringLiteral("/link.txt")));
     s->fire(ChangeSource::Added, QStringLiteral("link.txt"));
-    QVERIFY(QFile::link(m_tmp->filePath(QStringLiteral("gone.txt")), m_src + QStringLiteral("/dangling.txt")));
+    QVERIFY(
+        QFile::link(m_tmp->filePath(QStringLiteral("gone.txt")), m_src + QStringLiteral("/dangling.txt")));
     s->fire(ChangeSource::Modified, QStringLiteral("dangling.txt"));
     QCOMPARE(m->FileCount(), 0);
     touch(m_src + QStringLiteral("/a.txt"));
     s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
     // A file already gone again is still queued; the pass tells what became of it.
     s->fire(ChangeSource::Modified, QStringLiteral("vanished.txt"));
-    QCOMPARE(m->Entry(1)->FileList.Items(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("vanished.txt")}));
+    QCOMPARE(m->Entry(1)->FileList.Items(),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("vanished.txt")}));
 }
 
 void TestDirsentryMonitor::periodicPassCopiesAndSaves()
