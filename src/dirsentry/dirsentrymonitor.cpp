@@ -310,9 +310,28 @@ void DirsentryMonitor::CheckLostDirectories()
     if (!m_monitoring)
         return;
     QList<int> back;
+    bool taskBack = false;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         TMonTask &e = *m_entries[i];
         const int id = int(i) + 1;
+        // A task file that was missing at the start is back: the entry is armed like a folder
+        // that returned, and what it kept pending counts again.
+        if (e.TaskMissing && QFileInfo(e.BuTask).isFile()) {
+            taskFileBack(e);
+            taskBack = true;
+            if (e.MonStatus != mtEnabled)
+                continue;
+            if (m_reader.CheckTask(e.BuTask) != TaskReader::Usable || m_reader.ReadTaskSettings(e) != 0) {
+                e.MonStatus = mtInvalid;
+                AddLog(TaskReader::InvalidSettingsText(e.BuTask));
+                continue;
+            }
+            AddLog(NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) + QStringLiteral(": ") +
+                   QString(_("Task \"%1\" found again")).arg(e.BuTask));
+            m_fileCount += e.FileList.Count();
+            e.DirLost = true;
+            e.StaleRoot.clear();
+        }
         if (e.MonStatus != mtEnabled || (!e.DirWatch && !e.DirLost))
             continue;
         // Also a loss the watcher did not report (a folder replaced by another one).
@@ -338,8 +357,11 @@ void DirsentryMonitor::CheckLostDirectories()
                QString(_("Directory \"%1\" watched again")).arg(e.Dir));
         back.append(id);
     }
-    if (back.isEmpty())
+    if (back.isEmpty()) {
+        if (taskBack)
+            Q_EMIT ListChanged();
         return;
+    }
     // What arrived in the folder before the watcher was back.
     CatchUp(back);
     Q_EMIT ListChanged();

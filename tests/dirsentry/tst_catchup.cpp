@@ -55,6 +55,7 @@ private Q_SLOTS:
     void deletedFolderIsWatchedAgain();
     void unmountedFolderWaitsForItsFileSystem();
     void missingTaskFileKeepsEntry();
+    void taskFileBackWhileMonitoring();
     void pendingCountIsNotTrusted_data();
     void pendingCountIsNotTrusted();
     void catchUpSettingRoundTrip();
@@ -403,6 +404,46 @@ void TestCatchUp::missingTaskFileKeepsEntry()
     WriteTaskFile(missing, {m_dest, {m_src}, {}, {}});
     m->CheckEntries();
     QCOMPARE(m->Entry(1)->MonStatus, mtDisabled);
+}
+
+// A task file that returns while another entry is monitored (a share mounted after logon) is
+// taken up without a restart: watched, its kept files counted, what came meanwhile caught up.
+void TestCatchUp::taskFileBackWhileMonitoring()
+{
+    DirsentryMonitor *m = make();
+    const QString other = m_tmp->filePath(QStringLiteral("other"));
+    const QString missing = m_tmp->filePath(QStringLiteral("away.buj"));
+    const QString otherDest = m_tmp->filePath(QStringLiteral("otherdest"));
+    auto entry = std::make_unique<TMonTask>(missing, other);
+    entry->FileList.Add(QStringLiteral("kept.txt"));
+    m->Entries().push_back(std::move(entry));
+    touch(other + QStringLiteral("/kept.txt"));
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    QTRY_VERIFY(!m->Scanning());
+    QCOMPARE(m_sources.size(), 1);
+    QCOMPARE(m->Entry(2)->RunStatus(), rsOff);
+    QCOMPARE(m->FileCount(), 0);
+    m->CheckLostDirectories(); // still missing: nothing changes
+    QCOMPARE(m_sources.size(), 1);
+
+    touch(other + QStringLiteral("/meanwhile.txt"));
+    WriteTaskFile(missing, {otherDest, {other}, {}, {}});
+    m->CheckLostDirectories();
+    QCOMPARE(m_sources.size(), 2);
+    QVERIFY(m_sources.at(1)->running);
+    QCOMPARE(m_sources.at(1)->dir, other);
+    QCOMPARE(m->Entry(2)->MonStatus, mtEnabled);
+    QCOMPARE(m->Entry(2)->RunStatus(), rsWatch);
+    QCOMPARE(
+        m_log.filter(QStringLiteral(" - 02: Task \"") + missing + QStringLiteral("\" found again")).size(),
+        1);
+    QTRY_VERIFY(m->Entry(2)->FileList.Contains(QStringLiteral("meanwhile.txt")));
+    QVERIFY(m->Entry(2)->FileList.Contains(QStringLiteral("kept.txt")));
+    QCOMPARE(m->FileCount(), 2);
+    m->CheckLostDirectories(); // armed once only
+    QCOMPARE(m_sources.size(), 2);
+    m->StopMonitoring();
 }
 
 void TestCatchUp::pendingCountIsNotTrusted_data()
