@@ -472,7 +472,26 @@ void DirsentryMonitor::DirWatchNotify(int id, int action, const QString &fileNam
     // Only regular files are backed up, as by the catch-up scan: a pipe or socket could never
     // be copied and would come back at every pass, and a link is not followed.
     const QFileInfo info(QDir(e->Dir).filePath(fileName));
-    if (info.isSymLink() || (info.exists() && !info.isFile()))
+    if (info.isSymLink())
+        return;
+    if (info.isDir()) {
+        // A folder renamed inside the tree brings its files under new names, as a renamed file
+        // does; the watcher reports only the folder. (A new folder's files are reported.)
+        if (action == ChangeSource::RenamedNew) {
+            const QDir base(e->Dir);
+            QDirIterator it(info.filePath(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString rel = base.relativeFilePath(it.next());
+                if (!e->FileList.Contains(rel) && e->MonFilter.Passes(rel) && e->FileList.Add(rel)) {
+                    ++m_fileCount;
+                    m_journal.Added(e->BuTask, e->Dir, rel);
+                }
+            }
+        }
+        return;
+    }
+    if (info.exists() && !info.isFile())
         return;
     if (action == ChangeSource::Removed || action == ChangeSource::RenamedOld) {
         if (e->FileList.Remove(fileName)) {

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void cleanup();
     void queueRules();
     void onlyRegularFilesAreQueued();
+    void renamedFolderQueuesItsFiles();
     void periodicPassCopiesAndSaves();
     void filesOfARunningPassStaySaved();
     void unavailableDestinationKeepsFiles();
@@ -158,6 +159,29 @@ void TestDirsentryMonitor::onlyRegularFilesAreQueued()
     s->fire(ChangeSource::Modified, QStringLiteral("vanished.txt"));
     QCOMPARE(m->Entry(1)->FileList.Items(),
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("vanished.txt")}));
+}
+
+// Renaming a folder is reported for the folder only; its files have no copies under the new
+// names yet, just as a renamed file has none.
+void TestDirsentryMonitor::renamedFolderQueuesItsFiles()
+{
+    DirsentryMonitor *m = make();
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    FakeChangeSource *s = source(0);
+    touch(m_src + QStringLiteral("/new/a.txt"));
+    touch(m_src + QStringLiteral("/new/deep/b.txt"));
+    touch(m_src + QStringLiteral("/new/x.tmp")); // excluded type
+    QVERIFY(QFile::link(m_src + QStringLiteral("/new/a.txt"), m_src + QStringLiteral("/new/link.txt")));
+    s->fire(ChangeSource::RenamedOld, QStringLiteral("old"));
+    s->fire(ChangeSource::RenamedNew, QStringLiteral("new"));
+    QCOMPARE(m->Entry(1)->FileList.Items(),
+             (QStringList{QStringLiteral("new/a.txt"), QStringLiteral("new/deep/b.txt")}));
+    QCOMPARE(m->FileCount(), 2);
+    // A folder that is added is not walked here: the watcher reports each of its files.
+    touch(m_src + QStringLiteral("/added/c.txt"));
+    s->fire(ChangeSource::Added, QStringLiteral("added"));
+    QCOMPARE(m->FileCount(), 2);
 }
 
 void TestDirsentryMonitor::periodicPassCopiesAndSaves()
