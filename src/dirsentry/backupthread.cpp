@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -39,6 +40,50 @@ bool removeFile(const QString &path)
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The CRC-32 of the original as a compressed copy records it: a gz copy ends with it, a zip
+// copy's local header carries it (the engine writes no data descriptor).
+bool storedCrc(const QString &copy, int compress, quint32 *crc)
+{
+    QFile f(copy);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray b;
+    if (compress == 1) {
+        if (f.size() < 18 || !f.seek(f.size() - 8))
+            return false;
+        b = f.read(4);
+    } else {
+        const QByteArray h = f.read(30);
+        if (h.size() < 30 || (quint8(h.at(6)) & 0x08))
+            return false;
+        b = h.mid(14, 4);
+    }
+    if (b.size() != 4)
+        return false;
+    *crc = quint32(quint8(b.at(0))) | quint32(quint8(b.at(1))) << 8 | quint32(quint8(b.at(2))) << 16 |
+           quint32(quint8(b.at(3))) << 24;
+    return true;
+}
+
+bool fileCrc(const QString &path, quint32 *crc)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    uLong c = crc32(0, nullptr, 0);
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        c = crc32(c, reinterpret_cast<const Bytef *>(buf.constData()), uInt(n));
+    }
+    *crc = quint32(c);
+    return true;
 }
 
 } // namespace
@@ -163,7 +208,12 @@ bool TBackupThread::upToDate(const QString &source, const QString &copy, const Q
     }
     // gz headers keep whole seconds, zip headers steps of two.
     const qint64 slack = compress == 1 ? 1 : 2;
-    return qAbs(info.modTime - qint64(src.st_mtim.tv_sec)) <= slack;
+    if (qAbs(info.modTime - qint64(src.st_mtim.tv_sec)) > slack)
+        return false;
+    // Two saves of the same length within those seconds look alike; the checksum tells them apart.
+    quint32 stored = 0;
+    quint32 actual = 0;
+    return storedCrc(copy, compress, &stored) && fileCrc(source, &actual) && stored == actual;
 }
 
 void TBackupThread::removeLeftovers(const QString &folder, const QString &sourceFolder)

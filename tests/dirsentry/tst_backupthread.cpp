@@ -1,5 +1,6 @@
 #include "copyengine/tempname.h"
 #include "dirsentry/backupthread.h"
+#include "dirsentry/enginecopier.h"
 #include "fakecopier.h"
 #include "tasks/copyoptions.h"
 
@@ -32,6 +33,17 @@ void setModified(const QString &path, const QDateTime &when)
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
+// The real engine, counting its copies.
+class CountingEngineCopier : public EngineCopier {
+public:
+    int Copy(const QString &source, const QString &dest, quint16 options, QString *sysMsg) override
+    {
+        ++calls;
+        return EngineCopier::Copy(source, dest, options, sysMsg);
+    }
+    int calls = 0;
+};
+
 } // namespace
 
 class TestBackupThread : public QObject {
@@ -47,6 +59,8 @@ private Q_SLOTS:
     void everyCopyUsesATemporaryName();
     void upToDateCopyIsNotRotatedAgain_data();
     void upToDateCopyIsNotRotatedAgain();
+    void sameLengthSaveWithinASecond_data();
+    void sameLengthSaveWithinASecond();
     void removesLeftoversOfEndedProcesses();
 
 private:
@@ -314,6 +328,55 @@ void TestBackupThread::upToDateCopyIsNotRotatedAgain()
     QCOMPARE(readFile(folder + QStringLiteral("/a.txt")), QByteArray("new"));
     QCOMPARE(readFile(folder + QStringLiteral("/a.bak-1.txt")), copied ? copy : QByteArray("old"));
     QCOMPARE(lines.at(0).endsWith(QStringLiteral(" (+1)")), copied);
+}
+
+void TestBackupThread::sameLengthSaveWithinASecond_data()
+{
+    QTest::addColumn<int>("compress");
+    QTest::addColumn<QByteArray>("second"); // the source when the file is taken up again
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("gz, same") << 1 << QByteArray("count=1") << false;
+    QTest::newRow("gz, saved again") << 1 << QByteArray("count=2") << true;
+    QTest::newRow("zip, same") << 2 << QByteArray("count=1") << false;
+    QTest::newRow("zip, saved again") << 2 << QByteArray("count=2") << true;
+}
+
+// gz and zip copies keep whole seconds: a file saved again with the same length right after
+// its copy was made must still be copied, while a copy that is already there is left alone.
+void TestBackupThread::sameLengthSaveWithinASecond()
+{
+    QFETCH(int, compress);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, copied);
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    const QString file = src + QStringLiteral("/c.txt");
+    const QDateTime when = QDateTime::currentDateTime().addSecs(-100);
+    writeFile(file, "count=1");
+    setModified(file, when);
+    auto copier = std::make_shared<CountingEngineCopier>();
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = tmp.filePath(QStringLiteral("dest"));
+    job.base = src;
+    job.files = {QStringLiteral("c.txt")};
+    job.retain = 1;
+    job.compress = compress;
+    auto run = [&] {
+        TBackupThread worker(job, copier, [] { return QStringLiteral("T"); });
+        QSignalSpy done(&worker, &QThread::finished);
+        worker.start();
+        QVERIFY(done.wait(10000));
+    };
+    run();
+    QCOMPARE(copier->calls, 1);
+    writeFile(file, second);
+    setModified(file, when.addMSecs(400));
+    run();
+    QCOMPARE(copier->calls, copied ? 2 : 1);
+    const QString folder = job.dest + src;
+    const QString suffix = compress == 1 ? QStringLiteral(".gz") : QStringLiteral(".zip");
+    QCOMPARE(QFile::exists(folder + QStringLiteral("/c.bak-1.txt") + suffix), copied);
 }
 
 void TestBackupThread::removesLeftoversOfEndedProcesses()
