@@ -204,9 +204,7 @@ QStringList CatchUpScan::Run(const CatchUpJob &job, const std::atomic<bool> &abo
     }
     QStringList queued = checker.finish();
     // In the pending list's order, so that taking them over appends instead of inserting.
-    std::sort(queued.begin(), queued.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(queued.begin(), queued.end());
     return queued;
 }
 

@@ -32,8 +32,8 @@ public:
     int Compress = 0; // 0 none, 1 gz, 2 zip
     int RetainBak = 0;
     TMonFilter MonFilter;
-    TMatchList FileList; // pending files, relative to Dir
-    TMatchList BuFiles;  // files BuThread has taken and not yet copied; saved as pending
+    TMatchList FileList{Qt::CaseSensitive}; // pending files, relative to Dir
+    TMatchList BuFiles{Qt::CaseSensitive};  // taken by BuThread and not yet copied; saved as pending
     std::unique_ptr<ChangeSource> DirWatch;
     std::unique_ptr<TBackupThread> BuThread;
     bool BuDone = false; // BuThread has finished and reported everything

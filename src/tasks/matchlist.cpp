@@ -6,7 +6,7 @@ int TMatchList::lowerBound(const QString &text) const
     int hi = int(m_items.size());
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (QString::compare(m_items.at(mid), text, Qt::CaseInsensitive) < 0)
+        if (QString::compare(m_items.at(mid), text, m_cs) < 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -17,7 +17,7 @@ int TMatchList::lowerBound(const QString &text) const
 bool TMatchList::Add(const QString &text)
 {
     const int pos = lowerBound(text);
-    if (pos < m_items.size() && QString::compare(m_items.at(pos), text, Qt::CaseInsensitive) == 0)
+    if (pos < m_items.size() && QString::compare(m_items.at(pos), text, m_cs) == 0)
         return false;
     m_items.insert(pos, text);
     return true;
@@ -26,7 +26,7 @@ bool TMatchList::Add(const QString &text)
 int TMatchList::IndexOf(const QString &text) const
 {
     const int pos = lowerBound(text);
-    if (pos < m_items.size() && QString::compare(m_items.at(pos), text, Qt::CaseInsensitive) == 0)
+    if (pos < m_items.size() && QString::compare(m_items.at(pos), text, m_cs) == 0)
         return pos;
     return -1;
 }

@@ -3,17 +3,19 @@
 #include <QString>
 #include <QStringList>
 
-// A sorted string list that compares without regard to letter case and drops
-// duplicates silently: the pending files of an entry and its extension lists.
+// A sorted string list that drops duplicates silently, comparing without regard to letter
+// case unless told otherwise: the extension lists, and (case-sensitive) pending files.
 class TMatchList {
 public:
     TMatchList() = default;
+    // Lists of file names are compared exactly: on Linux "a.txt" and "A.txt" are two files.
+    explicit TMatchList(Qt::CaseSensitivity cs) : m_cs(cs) {}
 
-    // Adds the text unless an entry equal to it (ignoring case) exists; true when added.
+    // Adds the text unless an entry equal to it (ignoring case, by default) exists; true when added.
     bool Add(const QString &text);
     int IndexOf(const QString &text) const;
     bool Contains(const QString &text) const { return IndexOf(text) >= 0; }
-    // Removes the entry equal to the text (ignoring case); true when one was removed.
+    // Removes the entry equal to the text; true when one was removed.
     bool Remove(const QString &text);
     void Delete(int index) { m_items.removeAt(index); }
     void Clear() { m_items.clear(); }
@@ -28,8 +30,9 @@ public:
     void SetCommaText(const QString &text);
 
 private:
-    // Position of the first entry not less than `text` (ignoring case).
+    // Position of the first entry not less than `text`.
     int lowerBound(const QString &text) const;
 
     QStringList m_items;
+    Qt::CaseSensitivity m_cs = Qt::CaseInsensitive;
 };

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void cleanup();
     void queueRules();
     void onlyRegularFilesAreQueued();
+    void namesDifferingInCaseAreTwoFiles();
     void renamedFolderQueuesItsFiles();
     void periodicPassCopiesAndSaves();
     void filesOfARunningPassStaySaved();
@@ -121,7 +122,7 @@ void TestDirsentryMonitor::queueRules()
     touch(m_src + QStringLiteral("/a.txt"));
     s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
     s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
-    s->fire(ChangeSource::Added, QStringLiteral("A.TXT")); // same name ignoring case
+    s->fire(ChangeSource::Removed, QStringLiteral("A.TXT")); // another file: a.txt stays
     QCOMPARE(m->FileCount(), 1);
     s->fire(ChangeSource::Added, QStringLiteral("b.txt"));
     s->fire(ChangeSource::Removed, QStringLiteral("b.txt"));
@@ -163,6 +164,25 @@ void TestDirsentryMonitor::onlyRegularFilesAreQueued()
 
 // Renaming a folder is reported for the folder only; its files have no copies under the new
 // names yet, just as a renamed file has none.
+// "a.txt" and "A.txt" are two files here: a change of one must not hide a change of the other.
+void TestDirsentryMonitor::namesDifferingInCaseAreTwoFiles()
+{
+    DirsentryMonitor *m = make();
+    QString error;
+    QVERIFY(m->StartMonitoring(&error));
+    FakeChangeSource *s = source(0);
+    touch(m_src + QStringLiteral("/a.txt"), "lower");
+    touch(m_src + QStringLiteral("/A.txt"), "upper");
+    s->fire(ChangeSource::Modified, QStringLiteral("a.txt"));
+    s->fire(ChangeSource::Added, QStringLiteral("A.txt"));
+    QCOMPARE(m->FileCount(), 2);
+    QCOMPARE(m->Entry(1)->FileList.Items(), (QStringList{QStringLiteral("A.txt"), QStringLiteral("a.txt")}));
+    for (int i = 0; i < 3; ++i)
+        m->Tick();
+    m->WaitForWorkers();
+    QCOMPARE(m_copier->calls.size(), 2);
+}
+
 void TestDirsentryMonitor::renamedFolderQueuesItsFiles()
 {
     DirsentryMonitor *m = make();
