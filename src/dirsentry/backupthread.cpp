@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -115,6 +117,7 @@ void TBackupThread::run()
             const QString source = QDir(m_job.base).filePath(rel);
             int shifted = 0;
             QString sysMsg;
+            m_versionLost.clear();
             const int code = backupFile(source, &shifted, &sysMsg);
             bool done = true;
             QString line = m_timeText() + QStringLiteral(" - ") + QStringLiteral("%1").arg(m_job.id, 2, 10, QLatin1Char('0'))
@@ -132,6 +135,8 @@ void TBackupThread::run()
                     line += QStringLiteral(" - ") + _("queued again for the next backup");
                 }
             }
+            if (!m_versionLost.isEmpty())
+                line += QStringLiteral("\r\n  *** ") + m_versionLost;
             Q_EMIT Report(line);
             if (done)
                 Q_EMIT FileDone(rel);
@@ -267,6 +272,9 @@ int TBackupThread::rotate(const QString &file, const QString &base, const QStrin
         ++*shifted;
         return 0;
     }
-    // The current copy must give way so that the new copy can take its name.
+    // The current copy must give way so that the new copy can take its name; the log says
+    // that its version is gone (a version name too long for the file system, for example).
+    m_versionLost = QString(_("The previous version could not be kept as \"%1\": %2"))
+                        .arg(QFileInfo(first).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
     return removeFile(file) ? 0 : DeleteFileError;
 }

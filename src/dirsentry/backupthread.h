@@ -75,6 +75,7 @@ private:
     std::shared_ptr<FileCopier> m_copier;
     std::function<QString()> m_timeText;
     QStringList m_failed;
+    QString m_versionLost; // the older version of the current file that could not be kept
     QSet<QString> m_cleaned; // destination folders already freed of leftovers
     std::atomic<bool> m_stop{false};
 };

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &data)
@@ -51,6 +54,7 @@ class TestBackupThread : public QObject {
 private Q_SLOTS:
     void rotation_data();
     void rotation();
+    void lostVersionIsReported();
     void failedCopyLeavesNoTemporaryFile();
     void reportsEveryFileInOrder();
     void errorLineCarriesSystemText();
@@ -133,6 +137,32 @@ void TestBackupThread::rotation()
         QCOMPARE(readFile(destFolder + QLatin1Char('/') + a.section(QLatin1Char('='), 0, 0)),
                  a.section(QLatin1Char('='), 1).toUtf8());
     QVERIFY(!QFile::exists(destFolder + QStringLiteral("/a.txt.tmp")));
+}
+
+// A name whose version name is too long for the file system cannot keep an older version:
+// the new copy still takes the name, and the log line says what was given up.
+void TestBackupThread::lostVersionIsReported()
+{
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath(QStringLiteral("src"));
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".txt"); // 255 bytes
+    writeFile(src + QLatin1Char('/') + name, "new");
+    const QString destFolder = dest + src;
+    writeFile(destFolder + QLatin1Char('/') + name, "old");
+
+    FakeCopier copier;
+    TBackupThread::Job job;
+    job.id = 1;
+    job.dest = dest;
+    job.base = src;
+    job.files = {name};
+    job.retain = 1;
+    const QStringList lines = runJob(job, &copier);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.at(0).contains(QStringLiteral("\r\n  *** The previous version could not be kept as \"")), qPrintable(lines.at(0)));
+    QVERIFY(lines.at(0).endsWith(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
+    QCOMPARE(readFile(destFolder + QLatin1Char('/') + name), QByteArray("new"));
 }
 
 void TestBackupThread::failedCopyLeavesNoTemporaryFile()
