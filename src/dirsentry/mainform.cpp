@@ -981,7 +981,7 @@ void TMainForm::editTask(int row)
         const int check = m_monitor->Reader().CheckTask(e->BuTask, &dirs);
         bool listed = false;
         for (const auto &d : dirs)
-            listed = listed || QString::compare(d.source, e->Dir, Qt::CaseInsensitive) == 0;
+            listed = listed || QDir::cleanPath(d.source) == QDir::cleanPath(e->Dir);
         if (check == TaskReader::Unsuitable) {
             qv::MessageDialog::error(this, messagePos(), TaskReader::TaskConditionsText(e->BuTask));
             e->MonStatus = mtInvalid;

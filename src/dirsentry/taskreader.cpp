@@ -102,10 +102,11 @@ int TaskReader::ReadTaskSettings(TMonTask &entry) const
         return invalid();
     }
     const int n = ini.ReadInteger(K::Global, K::DirCount.Name(), 0);
+    // File names differ by case on Linux: /x/Docs and /x/docs are two folders.
     int k = -1;
     for (int i = 0; i < n && k < 0; ++i) {
         const QString source = ini.ReadString(dirSection(i), K::Source.Name(), QString());
-        if (!source.isEmpty() && QString::compare(withoutSlash(source), withoutSlash(entry.Dir), Qt::CaseInsensitive) == 0)
+        if (!source.isEmpty() && withoutSlash(source) == withoutSlash(entry.Dir))
             k = i;
     }
     if (k < 0) {

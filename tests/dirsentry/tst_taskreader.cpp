@@ -120,6 +120,16 @@ void TestTaskReader::directoryNotInTask()
     QCOMPARE(reader.ReadTaskSettings(entry), 2);
     QCOMPARE(entry.MonStatus, mtInvalid);
     QCOMPARE(lines, QStringList{QStringLiteral("Directory \"%1\" not specified in %2!").arg(other, task)});
+
+    // A folder whose name differs only in letter case is another folder.
+    const QString upper = m_tmp.filePath(QStringLiteral("SRC"));
+    QDir().mkpath(upper);
+    lines.clear();
+    TMonTask caseEntry(task, upper);
+    QCOMPARE(reader.ReadTaskSettings(caseEntry), 2);
+    QCOMPARE(lines, QStringList{QStringLiteral("Directory \"%1\" not specified in %2!").arg(upper, task)});
+    TMonTask sameEntry(task, src + QLatin1Char('/'));
+    QCOMPARE(reader.ReadTaskSettings(sameEntry), 0);
 }
 
 void TestTaskReader::selection_data()
