@@ -4,12 +4,17 @@
 #include "dirsentry/dirsentrytray.h"
 #include "dirsentry/signalwatcher.h"
 
+#include "dialogs/messagedialog.h"
 #include "foundation/environment.h"
 #include "foundation/options.h"
+#include "foundation/translate.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -34,6 +39,24 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("Dirsentry"));
     const DirsentryStartup startup = DirsentryStartup::ForProcess(arguments);
+    // Two programs on one settings file would copy and rotate the same files and overwrite
+    // each other's pending lists. A lock left by a process that died is taken over.
+    QDir().mkpath(startup.settingsFolder);
+    QLockFile instance(QDir(startup.settingsFolder).filePath(QStringLiteral("Dirsentry.lock")));
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(200)) {
+        qint64 pid = 0;
+        QString host;
+        QString name;
+        instance.getLockInfo(&pid, &host, &name);
+        const QString text = QString(_("Dirsentry is already running with the settings in \"%1\" (process %2)."))
+                                 .arg(startup.settingsFolder)
+                                 .arg(pid);
+        std::fprintf(stderr, "Dirsentry: %s\n", text.toLocal8Bit().constData());
+        if (withWindow)
+            qv::MessageDialog::information(nullptr, QPoint(-1, -1), text);
+        return 1;
+    }
     DirsentryApp dirsentry(startup, DirsentryServices::Create(startup.settingsFolder), withWindow);
     if (!dirsentry.Start())
         return 1;
