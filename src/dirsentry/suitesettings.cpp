@@ -1,5 +1,6 @@
 #include "suitesettings.h"
 
+#include "foundation/enginelogfolder.h"
 #include "foundation/unicodeinifile.h"
 #include "tasks/backuptask.h"
 #include "tasks/matchlist.h"
@@ -11,7 +12,8 @@ QString SuiteSettings::BuiltInNoCompress()
     return BackupTask::DefaultNoCompTypes();
 }
 
-SuiteSettings SuiteSettings::Read(const QString &suiteIni, const QString &settingsFolder, const QString &language)
+SuiteSettings SuiteSettings::Read(const QString &suiteIni, const QString &settingsFolder,
+                                  const QString &language)
 {
     SuiteSettings s;
     s.driveId = language == QLatin1String("de") ? QStringLiteral("Lw?") : QStringLiteral("Drv?");
@@ -25,11 +27,7 @@ SuiteSettings SuiteSettings::Read(const QString &suiteIni, const QString &settin
         TMatchList list;
         list.SetCommaText(stored + BuiltInNoCompress());
         s.noCompress = list.CommaText();
-        s.logDir = ini.ReadString(config, QStringLiteral("ProtDir"), QString());
     }
-    if (s.logDir.isEmpty() || !QFileInfo(s.logDir).isDir())
-        s.logDir = settingsFolder;
-    if (!s.logDir.endsWith(QLatin1Char('/')))
-        s.logDir += QLatin1Char('/');
+    s.logDir = qv::EngineLogFolder(suiteIni, settingsFolder);
     return s;
 }
