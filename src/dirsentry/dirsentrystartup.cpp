@@ -33,20 +33,17 @@ DirsentryStartup DirsentryStartup::ForProcess(const QStringList &arguments)
     // Before any date is formatted (the program file's date in the version text).
     qv::SetLocaleFormats(QLocale());
     s.version = qv::CutVersion(QString::fromLatin1(qvVersionRecord.version), 3);
-    s.progVersName = qv::ProgramNameAndVersion(QStringLiteral("Dirsentry"), QStringLiteral(" - Vers. 1.0"), 3).NameVersion;
-    s.caption = _("File change monitoring with direct backup") + QStringLiteral(" (")
-                + QString::fromLatin1(qvVersionRecord.internalName)
-                + (sizeof(void *) == 8 ? QStringLiteral(" - 64-bit") : QStringLiteral(" - 32-bit")) + QLatin1Char(' ')
-                + s.version + QLatin1Char(')');
+    s.progVersName =
+        qv::ProgramNameAndVersion(QStringLiteral("Dirsentry"), QStringLiteral(" - Vers. 1.0"), 3).NameVersion;
+    s.caption = _("File change monitoring with direct backup") + QStringLiteral(" (") +
+                QString::fromLatin1(qvVersionRecord.internalName) +
+                (sizeof(void *) == 8 ? QStringLiteral(" - 64-bit") : QStringLiteral(" - 32-bit")) +
+                QLatin1Char(' ') + s.version + QLatin1Char(')');
     QString appData = qv::ApplicationDataFolder();
     if (appData.isEmpty())
         appData = QDir::homePath() + QStringLiteral("/.config");
     const QString appPath = appData + QStringLiteral("/Quorvane6/");
-    QString folder = qv::GetSuiteSettingsFolder(appPath);
-    if (!qv::IsAbsolutePath(folder))
-        folder = appData + QLatin1Char('/') + folder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    const QString folder = qv::SuiteSettingsFolder();
     s.settingsFolder = QDir().mkpath(folder) ? folder : appPath;
     s.iniName = s.settingsFolder + QStringLiteral("Dirsentry.ini");
     // A first start in another settings folder takes over the suite folder's file, else

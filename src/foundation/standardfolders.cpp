@@ -31,6 +31,20 @@ DefaultFolders GetDefaultFolders()
     return folders;
 }
 
+QString SuiteSettingsFolder()
+{
+    QString appData = ApplicationDataFolder();
+    if (appData.isEmpty())
+        appData = QDir::homePath() + QStringLiteral("/.config");
+    const QString appPath = AddSeparator(appData) + kSuiteFolder;
+    QString folder = GetSuiteSettingsFolder(appPath);
+    if (folder.isEmpty())
+        return appPath;
+    if (!IsAbsolutePath(folder))
+        folder = AddSeparator(appData) + folder;
+    return AddSeparator(folder);
+}
+
 QString GetAppDataSubfolder(const QString &Subfolder, bool Create)
 {
     const QString appData = ApplicationDataFolder();

@@ -12,6 +12,10 @@ struct DefaultFolders {
 };
 DefaultFolders GetDefaultFolders();
 
+// The suite's settings folder, with a trailing "/": the IniPath of the user's registry file
+// (a relative path lies below the application-data folder), else ~/.config/Quorvane6/. Not created.
+QString SuiteSettingsFolder();
+
 // Application-data folder + "/" + Subfolder, created with its parents when `Create`; the program
 // folder when there is no application-data folder or creating fails.
 QString GetAppDataSubfolder(const QString &Subfolder, bool Create);
