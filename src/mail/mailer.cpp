@@ -1,0 +1,4 @@
+#include "mailer.h"
+
+TmMailer::TmMailer(QObject *parent) : QObject(parent) {}
+TmMailer::~TmMailer() = default;
