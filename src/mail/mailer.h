@@ -176,7 +176,7 @@ public:
     // The certificate a failed Send() refused; empty otherwise.
     TCertificateProblem CertificateProblem() const { return m_certificateProblem; }
 
-signals:
+Q_SIGNALS:
     void connected();
     void disconnected();
     // The message's size in bytes, before its data is sent.

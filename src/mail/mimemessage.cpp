@@ -158,8 +158,8 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
         } else {
             const QByteArray b = newBoundary();
             text = "Content-Type: multipart/alternative; boundary=\"" + b + "\"\r\n\r\n" + "--" + b + "\r\n"
-                   + textPart(body, "plain", false, eightBit) + "--" + b + "\r\n" + textPart(html, "html", false, eightBit)
-                   + "--" + b + "--\r\n";
+                   + textPart(body, "plain", false, eightBit) + "\r\n--" + b + "\r\n" + textPart(html, "html", false, eightBit)
+                   + "\r\n--" + b + "--\r\n";
         }
     } else {
         text = textPart(body, "plain", utf8Only, eightBit);
@@ -170,6 +170,7 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
         return true;
     }
 
+    // Every delimiter begins with its own CRLF, so a part keeps its last line end.
     const QByteArray b = newBoundary();
     QByteArray prefix = head + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n"
                         + "This is a multi-part message in MIME format.\r\n--" + b + "\r\n" + text;
@@ -194,13 +195,13 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
         if (contentType.isEmpty() || contentType.startsWith('/'))
             contentType = "application/octet-stream";
         const QString fileName = QFileInfo(path).fileName();
-        QByteArray partHead = "--" + b + "\r\nContent-Type: " + contentType + ";\r\n" + MimeText::Parameter("name", fileName)
+        QByteArray partHead = "\r\n--" + b + "\r\nContent-Type: " + contentType + ";\r\n" + MimeText::Parameter("name", fileName)
                               + "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n"
                               + MimeText::Parameter("filename", fileName) + "\r\n\r\n";
         m_segments.append({partHead, {}, {}, 0});
         m_segments.append({{}, path, entry, f.size()});
     }
-    m_segments.append({"--" + b + "--\r\n", {}, {}, 0});
+    m_segments.append({"\r\n--" + b + "--\r\n", {}, {}, 0});
     return true;
 }
 

@@ -238,7 +238,7 @@ void SmtpSession::Run()
             m_log.Line("I:", QStringLiteral("Mail accepted"));
     }
     if (m_beganSend)
-        emit m_mailer->endSend();
+        Q_EMIT m_mailer->endSend();
     quit();
 }
 
@@ -713,7 +713,7 @@ bool SmtpSession::sendData()
     const qint64 size = m_message.Size();
     m_log.Line("C:", QStringLiteral("<message of %1 bytes>").arg(size));
     m_beganSend = true;
-    emit m_mailer->beginSend(size);
+    Q_EMIT m_mailer->beginSend(size);
     MimeReader reader(m_message);
     bool lineStart = true;
     qint64 done = 0;
@@ -741,7 +741,7 @@ bool SmtpSession::sendData()
             return false;
         }
         done += chunk.size();
-        emit m_mailer->sending(done);
+        Q_EMIT m_mailer->sending(done);
     }
     if (!writeLine(lineStart ? QByteArray(".") : QByteArray("\r\n.")))
         return false;

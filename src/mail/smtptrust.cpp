@@ -40,7 +40,7 @@ QString Key(const QString &host, int port)
     const QString h = host.trimmed().toLower();
     // An IPv6 address keeps its brackets so the port stays recognisable.
     if (h.contains(u':') && !h.startsWith(u'['))
-        return u'[' + h + u"]:" + QString::number(port);
+        return QStringLiteral("[") + h + QStringLiteral("]:") + QString::number(port);
     return h + u':' + QString::number(port);
 }
 

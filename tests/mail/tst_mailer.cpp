@@ -88,7 +88,7 @@ private:
     }
     QString logFile() const { return m_tmp.filePath(QStringLiteral("smtp.log")); }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
@@ -375,7 +375,7 @@ private slots:
         const QByteArray text = "line one\r\n.dot line\nlast line without end";
         QVERIFY(writeFile(dir + u"/Bericht Übersicht 2026.pdf"_s, binary));
         QVERIFY(writeFile(dir + u"/notes.txt"_s, text));
-        QVERIFY(writeFile(dir + u"/data|1.bin"_s, "\x00\x01\x02"));
+        QVERIFY(writeFile(dir + u"/data|1.bin"_s, QByteArray("\x00\x01\x02", 3)));
         QVERIFY(writeFile(dir + u"/empty.dat"_s, QByteArray()));
 
         TmMailer m;

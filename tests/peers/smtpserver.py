@@ -61,7 +61,7 @@ class Handler:
             "mail_options": envelope.mail_options,
             "rcpt_tos": envelope.rcpt_tos,
             "auth": getattr(session, "qv_mech", None),
-            "tls": bool(session.ssl) or server._tls_protocol is not None,
+            "tls": server.transport.get_extra_info("ssl_object") is not None,
             "headers": [k for k in msg.keys()],
             "subject": str(msg.get("subject", "")),
             "from": str(msg.get("from", "")),
@@ -150,7 +150,7 @@ def main():
               and auth_data.password == args.password.encode())
         if ok:
             session.qv_mech = mechanism
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
