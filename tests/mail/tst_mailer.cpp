@@ -480,6 +480,45 @@ private Q_SLOTS:
         QCOMPARE(jsonStrings(msg[u"mail_options"]).contains(u"BODY=8BITMIME"_s), textEncoding == u"8bit"_s);
     }
 
+    // Charsets and parts for each content type.
+    void contentTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<QStringList>("parts"); // content type; charset
+        QTest::newRow("ascii, Latin-1 text") << int(ctAscii) << u"Grüße"_s << true << QStringList{u"text/plain;iso-8859-1"_s};
+        QTest::newRow("ascii, text beyond Latin-1") << int(ctAscii) << u"Ĳssel – ok"_s << true << QStringList{u"text/plain;utf-8"_s};
+        QTest::newRow("utf8") << int(ctUtf8) << u"Grüße"_s << true << QStringList{u"text/plain;utf-8"_s};
+        QTest::newRow("html with text") << int(ctHtml) << u"Grüße"_s << true
+                                        << QStringList{u"text/plain;iso-8859-1"_s, u"text/html;iso-8859-1"_s};
+        QTest::newRow("html alone") << int(ctHtml) << u"Grüße"_s << false << QStringList{u"text/html;iso-8859-1"_s};
+    }
+    void contentTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(bool, withBody);
+        QFETCH(QStringList, parts);
+        SmtpPeer peer(u"smtpserver.py"_s, {u"--show-header"_s, u"X-Priority"_s});
+        QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
+        TmMailer m;
+        setUp(m, peer.Port());
+        m.SetContentType(TContentType(type));
+        m.SetBody(withBody ? QStringList{text} : QStringList());
+        m.SetHTMLBody({u"<p>"_s + text + u"</p>"_s});
+        m.SetPriority(mpHigh);
+        QVERIFY2(m.Send(), qPrintable(errorText(m.ErrorList())));
+        const QJsonObject msg = peer.Message();
+        QCOMPARE(msg[u"header:X-Priority"].toString(), u"2 (High)"_s);
+        QStringList seen;
+        for (const QJsonValue &t : msg[u"texts"].toArray()) {
+            seen << t[u"content_type"].toString() + u';' + t[u"charset"].toString();
+            QVERIFY(t[u"text"].toString().contains(text));
+        }
+        QCOMPARE(seen, parts);
+    }
+
     // The scripted peer: silence, a refused EHLO, a forged reply before STARTTLS, old TLS only.
     void scripted_data()
     {
@@ -495,6 +534,9 @@ private Q_SLOTS:
                                                  << QByteArray("TLS\nEHLO Test\nMAIL FROM");
         QTest::newRow("TLS 1.1 only") << u"tls11"_s << int(stImplicit) << int(seNoSecure) << u"TLS handshake"_s
                                       << QByteArray("handshake failed");
+        // More than the sockets of both sides can hold.
+        QTest::newRow("stalled data") << u"stall"_s << int(stNone) << int(seSmtp) << u"stalled for 1 seconds"_s
+                                      << QByteArray("stalled\n");
     }
     void scripted()
     {
@@ -508,6 +550,12 @@ private Q_SLOTS:
         TmMailer m;
         setUp(m, peer.Port(), TSecTransfer(secure));
         m.SetReadTimeout(1000);
+        m.SetWriteTimeout(1000);
+        if (mode == u"stall"_s) {
+            const QString big = m_tmp.filePath(u"stall.bin"_s);
+            QVERIFY(writeFile(big, QByteArray(24 * 1024 * 1024, 'z')));
+            m.SetAttachments({big});
+        }
         const bool sent = m.Send();
         QCOMPARE(sent, errType < 0);
         if (errType >= 0) {

@@ -8,6 +8,7 @@ commands it received to --outdir/commands.txt.
   ehlo-refused  answers EHLO with 500 and takes the mail after HELO
   inject        offers STARTTLS and sends a forged reply right behind its "220"
   tls11         implicit TLS that speaks at most TLS 1.1 (--cert/--key)
+  stall         answers DATA with 354 and then reads nothing more
 """
 import argparse
 import os
@@ -57,6 +58,10 @@ def serve(conn, args, log):
             send("250 OK")
         elif verb == "DATA":
             send("354 go on")
+            if args.mode == "stall":
+                log.write("stalled\n")
+                log.flush()
+                time.sleep(3600)
             size = 0
             while True:
                 line = f.readline()
@@ -76,7 +81,7 @@ def serve(conn, args, log):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("mode", choices=["silent", "ehlo-refused", "inject", "tls11"])
+    p.add_argument("mode", choices=["silent", "ehlo-refused", "inject", "tls11", "stall"])
     p.add_argument("--outdir", required=True)
     p.add_argument("--cert")
     p.add_argument("--key")
