@@ -179,6 +179,10 @@ void SmtpSession::Run()
     static const char *const modes[] = {"plain", "STARTTLS if offered", "STARTTLS required", "implicit TLS"};
     m_log.Line("I:", QStringLiteral("Sending mail via %1 (%2)").arg(peer(), QLatin1String(modes[m.m_secure])));
 
+    if (m.m_port < 1 || m.m_port > 65535) {
+        fail(seUnknown, _("The port %1 is not valid.").arg(m.m_port));
+        return;
+    }
     QStringList rcpt;
     if (!checkAddresses(&rcpt))
         return;

@@ -582,6 +582,40 @@ private Q_SLOTS:
         QVERIFY(!m.IsSending());
     }
 
+    // Settings that cannot make a valid mail are refused before any connection.
+    void refusedBeforeConnecting_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("errText");
+        QTest::newRow("port") << u"port"_s << u"The port 0 is not valid."_s;
+        QTest::newRow("no recipient") << u"recipients"_s << u"The mail has no recipient."_s;
+        QTest::newRow("sender") << u"sender"_s << u"The sender address \"a b@example.test\" is not valid."_s;
+        QTest::newRow("header name") << u"header"_s << u"The header name \"Bad Name\" is not valid."_s;
+        QTest::newRow("reserved header") << u"bcc"_s << u"The header \"Bcc\" is written by the mailer itself."_s;
+    }
+    void refusedBeforeConnecting()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, errText);
+        SmtpPeer peer(u"smtpscript.py"_s, {u"ehlo-refused"_s});
+        QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
+        TmMailer m;
+        setUp(m, peer.Port());
+        if (what == u"port"_s)
+            m.SetPort(0);
+        else if (what == u"recipients"_s)
+            m.SetRecipients({});
+        else if (what == u"sender"_s)
+            m.SetFrom({u"a b@example.test"_s});
+        else if (what == u"header"_s)
+            m.AddExtraHeader(u"Bad Name"_s, u"x"_s);
+        else
+            m.AddExtraHeader(u"Bcc"_s, u"x@example.test"_s);
+        QVERIFY(!m.Send());
+        QCOMPARE(m.ErrorList(), (TSendErrors{{seUnknown, errText}}));
+        QVERIFY(peer.Commands().isEmpty());
+    }
+
     void tlsUnavailable()
     {
         TmMailer m;
