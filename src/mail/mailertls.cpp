@@ -1,0 +1,33 @@
+#include "mailer.h"
+
+#include "foundation/environment.h"
+#include "foundation/pathutils.h"
+#include "foundation/standardfolders.h"
+
+#include <QFileInfo>
+
+TMailerTls TMailerTls::FromSettingsFolder(const QString &folder)
+{
+    TMailerTls tls;
+    if (folder.isEmpty())
+        return tls;
+    const QString dir = qv::AddSeparator(folder);
+    if (QFileInfo(dir + QStringLiteral("quorvaneroot.pem")).isFile())
+        tls.CaFile = dir + QStringLiteral("quorvaneroot.pem");
+    // A certificate without its key (or the reverse) cannot be presented: use neither.
+    if (QFileInfo(dir + QStringLiteral("quorvane.crt")).isFile() && QFileInfo(dir + QStringLiteral("quorvane.key")).isFile()) {
+        tls.CertFile = dir + QStringLiteral("quorvane.crt");
+        tls.KeyFile = dir + QStringLiteral("quorvane.key");
+    }
+    tls.TrustIni = dir + QStringLiteral("Quorvane.ini");
+    return tls;
+}
+
+TMailerTls TMailerTls::Default()
+{
+    const QString appData = qv::ApplicationDataFolder();
+    QString folder = qv::GetSuiteSettingsFolder(qv::GetDefaultFolders().AppPath);
+    if (!folder.isEmpty() && !qv::IsAbsolutePath(folder) && !appData.isEmpty())
+        folder = qv::AddSeparator(appData) + folder;
+    return FromSettingsFolder(folder);
+}
