@@ -365,7 +365,7 @@ private Q_SLOTS:
     void message()
     {
         SmtpPeer peer(u"smtpserver.py"_s,
-                      QStringList{u"--show-header"_s, u"X-Note"_s, u"--show-header"_s, u"User-Agent"_s});
+                      QStringList{u"--show-header"_s, u"X-Note"_s, u"--show-header"_s, u"User-Agent"_s, u"--show-header"_s, u"Sender"_s});
         QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
         const QString dir = m_tmp.filePath(u"attach"_s);
         QDir().mkpath(dir);
@@ -392,6 +392,7 @@ private Q_SLOTS:
         m.ClearExtraHeaders();
         m.AddExtraHeader(u"User-Agent"_s, u"Quillbox 1.0.0"_s);
         m.AddExtraHeader(u"Reply-To"_s, QString());
+        m.AddExtraHeader(u"Sender"_s, u"Jürgen Müller <sender@example.test>"_s);
         m.AddExtraHeader(u"X-Note"_s, u"one\r\nInjected: yes"_s);
         m.SetAttachments({dir + u"/Bericht Übersicht 2026.pdf"_s, dir + u"/notes.txt|text/plain"_s,
                           dir + u"/data|1.bin|pdf"_s, dir + u"/empty.dat"_s});
@@ -417,6 +418,7 @@ private Q_SLOTS:
         QVERIFY(!headers.contains(u"Injected"_s, Qt::CaseInsensitive));
         QCOMPARE(msg[u"header:X-Note"].toString(), u"oneInjected: yes"_s);
         QCOMPARE(msg[u"header:User-Agent"].toString(), u"Quillbox 1.0.0"_s);
+        QCOMPARE(msg[u"header:Sender"].toString(), u"Jürgen Müller <sender@example.test>"_s);
         // A line over 998 octets is sent quoted-printable even where 8bit would be taken.
         QVERIFY(!jsonStrings(msg[u"mail_options"]).contains(u"BODY=8BITMIME"_s));
         QCOMPARE(jsonStrings(msg[u"mail_options"]).first(), u"SIZE="_s + QString::number(size));
