@@ -289,6 +289,33 @@ private Q_SLOTS:
         QVERIFY(fileBytes(logFile()).contains(presented.toLatin1()));
     }
 
+    // The client certificate is presented when certificate and key are both given.
+    void clientCertificate_data()
+    {
+        QTest::addColumn<bool>("withCertificate");
+        QTest::newRow("presented") << true;
+        QTest::newRow("missing") << false;
+    }
+    void clientCertificate()
+    {
+        QFETCH(bool, withCertificate);
+        SmtpPeer peer(u"smtpserver.py"_s, QStringList{u"--tls"_s, u"implicit"_s, u"--client-ca"_s, cert(u"ca.pem"_s)}
+                                              + tlsArgs(u"good"_s));
+        QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
+        TmMailer m;
+        setUp(m, peer.Port(), stImplicit);
+        if (withCertificate) {
+            TMailerTls tls = m.Tls();
+            tls.CertFile = cert(u"wronghost.pem"_s);
+            tls.KeyFile = cert(u"wronghost.key"_s);
+            m.SetTls(tls);
+        }
+        QCOMPARE(m.Send(), withCertificate);
+        // Without it the server ends the connection (with TLS 1.3 only after the handshake).
+        QCOMPARE(peer.Message()[u"client_cert"][u"commonName"].toString(),
+                 withCertificate ? u"wrong.example"_s : QString());
+    }
+
     void trustStore()
     {
         const QString ini = m_tmp.filePath(u"trust.ini"_s);
