@@ -542,7 +542,6 @@ bool SmtpSession::hello()
     if (!command("EHLO " + name, &r))
         return false;
     if (r.Code == 250) {
-        m_caps.Extended = true;
         for (qsizetype i = 1; i < r.Lines.size(); ++i) {
             const QList<QByteArray> words = r.Lines[i].trimmed().toUpper().split(' ');
             const QByteArray key = words.value(0);
@@ -600,11 +599,6 @@ bool SmtpSession::startTls()
     return hello();
 }
 
-bool SmtpSession::authStep(const QByteArray &line, const QString &logText, Reply *reply)
-{
-    return command(line, reply, logText);
-}
-
 bool SmtpSession::authenticate()
 {
     static const QStringList secureOrder = {QStringLiteral("LOGIN"), QStringLiteral("PLAIN"), QStringLiteral("CRAM-MD5"),
@@ -627,33 +621,33 @@ bool SmtpSession::authenticate()
     const QString masked = QStringLiteral("****");
     Reply r;
     if (mech == u"LOGIN") {
-        if (!authStep("AUTH LOGIN", QString(), &r))
+        if (!command("AUTH LOGIN", &r))
             return false;
-        if (r.Code == 334 && !authStep(user.toBase64(), masked, &r))
+        if (r.Code == 334 && !command(user.toBase64(), &r, masked))
             return false;
-        if (r.Code == 334 && !authStep(password.toBase64(), masked, &r))
+        if (r.Code == 334 && !command(password.toBase64(), &r, masked))
             return false;
     } else if (mech == u"PLAIN") {
         const QByteArray data = ('\0' + user + '\0' + password).toBase64();
-        if (!authStep("AUTH PLAIN " + data, QStringLiteral("AUTH PLAIN ****"), &r))
+        if (!command("AUTH PLAIN " + data, &r, QStringLiteral("AUTH PLAIN ****")))
             return false;
-        if (r.Code == 334 && !authStep(data, masked, &r))
+        if (r.Code == 334 && !command(data, &r, masked))
             return false;
     } else {
-        if (!authStep("AUTH " + mech.toLatin1(), QString(), &r))
+        if (!command("AUTH " + mech.toLatin1(), &r))
             return false;
         if (r.Code == 334) {
             const QByteArray challenge = QByteArray::fromBase64(r.Lines.value(0).trimmed());
             const auto algorithm = mech == u"CRAM-MD5" ? QCryptographicHash::Md5 : QCryptographicHash::Sha1;
             const QByteArray digest = QMessageAuthenticationCode::hash(challenge, password, algorithm).toHex();
-            if (!authStep((user + ' ' + digest).toBase64(), masked, &r))
+            if (!command((user + ' ' + digest).toBase64(), &r, masked))
                 return false;
         }
     }
     if (r.Code == 334) {
         // The server wants more than the mechanism provides: end the exchange.
         Reply ignored;
-        if (!authStep("*", QString(), &ignored))
+        if (!command("*", &ignored))
             return false;
     }
     if (r.Code != 235) {

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QSslError>
 #include <QTimer>
 
@@ -38,7 +37,6 @@ private:
         QString Text() const;    // "ddd text text" for messages
     };
     struct Capabilities {
-        bool Extended = false;
         bool StartTls = false;
         bool EightBitMime = false;
         bool Size = false;
@@ -52,7 +50,6 @@ private:
     bool hello();
     bool startTls();
     bool authenticate();
-    bool authStep(const QByteArray &line, const QString &logText, Reply *reply);
     bool transaction(const QStringList &rcpt);
     bool sendData();
     void quit();
