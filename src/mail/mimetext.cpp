@@ -151,7 +151,8 @@ QByteArray AddressHeader(const QByteArray &name, const TMailAddresses &addresses
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const QByteArray display = displayName(addresses[i].Name);
         QList<QByteArray> words = display.isEmpty() ? QList<QByteArray>() : display.split(' ');
-        words.append(display.isEmpty() ? addresses[i].Address.toLatin1() : '<' + addresses[i].Address.toLatin1() + '>');
+        words.append(display.isEmpty() ? addresses[i].Address.toLatin1()
+                                       : '<' + addresses[i].Address.toLatin1() + '>');
         if (i + 1 < addresses.size())
             words.last() += ',';
         tokens += words;

@@ -83,8 +83,8 @@ private:
     bool m_progress = false;
     bool m_badReply = false;
     bool m_beganSend = false;
-    bool m_fatal = false;       // the connection is unusable
-    bool m_quiet = false;       // failures are not recorded (the closing QUIT)
+    bool m_fatal = false; // the connection is unusable
+    bool m_quiet = false; // failures are not recorded (the closing QUIT)
     bool m_handshaking = false;
     bool m_tcpConnected = false;
     QString m_socketError;

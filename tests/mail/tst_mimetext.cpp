@@ -15,7 +15,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("encoded");
         QTest::newRow("plain") << QByteArray("abc\r\n") << QByteArray("abc\r\n");
         QTest::newRow("equals sign") << QByteArray("a=b\r\n") << QByteArray("a=3Db\r\n");
-        QTest::newRow("blank at line end") << QByteArray("end \r\nx\t\r\n") << QByteArray("end=20\r\nx=09\r\n");
+        QTest::newRow("blank at line end")
+            << QByteArray("end \r\nx\t\r\n") << QByteArray("end=20\r\nx=09\r\n");
         QTest::newRow("8-bit bytes") << QByteArray("\xfc\x00\r\n", 4) << QByteArray("=FC=00\r\n");
         QTest::newRow("76 characters stay") << QByteArray(76, 'x') + "\r\n" << QByteArray(76, 'x') + "\r\n";
         QTest::newRow("77 characters break") << QByteArray(77, 'x') + "\r\n"
@@ -34,15 +35,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("plain") << MimeText::UnstructuredHeader("Subject", u"Backup done"_s) << QByteArray("Subject: Backup done\r\n");
-        QTest::newRow("CR LF stripped") << MimeText::UnstructuredHeader("X-A", u"a\r\nBcc: x"_s) << QByteArray("X-A: aBcc: x\r\n");
+        QTest::newRow("plain") << MimeText::UnstructuredHeader("Subject", u"Backup done"_s)
+                               << QByteArray("Subject: Backup done\r\n");
+        QTest::newRow("CR LF stripped")
+            << MimeText::UnstructuredHeader("X-A", u"a\r\nBcc: x"_s) << QByteArray("X-A: aBcc: x\r\n");
         QTest::newRow("encoded words only where needed")
             << MimeText::UnstructuredHeader("Sender", u"Jürgen <j@example.test>"_s)
             << QByteArray("Sender: =?UTF-8?B?SsO8cmdlbg==?= <j@example.test>\r\n");
         QTest::newRow("folded at blanks")
             << MimeText::UnstructuredHeader("Subject", QString(40, u'a') + u' ' + QString(40, u'b'))
             << "Subject: " + QByteArray(40, 'a') + "\r\n " + QByteArray(40, 'b') + "\r\n";
-        QTest::newRow("addresses") << MimeText::AddressHeader("To", {TMailAddress(u"a@x.test"_s), TMailAddress(u"B, C"_s, u"b@x.test"_s)})
+        QTest::newRow("addresses") << MimeText::AddressHeader("To", {TMailAddress(u"a@x.test"_s),
+                                                                     TMailAddress(u"B, C"_s, u"b@x.test"_s)})
                                    << QByteArray("To: a@x.test, \"B, C\" <b@x.test>\r\n");
         QTest::newRow("ASCII file name") << MimeText::Parameter("filename", u"a \"b\".txt"_s)
                                          << QByteArray(" filename=\"a \\\"b\\\".txt\"");
