@@ -14,7 +14,8 @@ namespace {
 // Sent data waits in the socket up to this much before the next chunk is made.
 constexpr qint64 kHighWater = 1024 * 1024;
 constexpr qint64 kLowWater = 256 * 1024;
-constexpr qsizetype kMaxReplyLine = 64 * 1024;
+// A reply longer than this is no SMTP reply; waiting for its end would only use memory.
+constexpr qsizetype kMaxReply = 1024 * 1024;
 
 QString printable(const QByteArray &bytes)
 {
@@ -325,7 +326,7 @@ bool SmtpSession::takeReply(Reply *reply)
     for (;;) {
         const qsizetype nl = m_in.indexOf('\n', pos);
         if (nl < 0) {
-            if (m_in.size() - pos > kMaxReplyLine)
+            if (m_in.size() > kMaxReply)
                 m_badReply = true;
             return false;
         }

@@ -585,6 +585,8 @@ private Q_SLOTS:
             << u"inject"_s << int(stRequired) << -1 << QString() << QByteArray("TLS\nEHLO Test\nMAIL FROM");
         QTest::newRow("TLS 1.1 only") << u"tls11"_s << int(stImplicit) << int(seNoSecure)
                                       << u"TLS handshake"_s << QByteArray("handshake failed");
+        QTest::newRow("no SMTP reply")
+            << u"garbage"_s << int(stNone) << int(seSmtp) << u"sent an invalid reply"_s << QByteArray();
         // More than the sockets of both sides can hold.
         QTest::newRow("stalled data") << u"stall"_s << int(stNone) << int(seSmtp)
                                       << u"stalled for 1 seconds"_s << QByteArray("stalled\n");
