@@ -15,7 +15,8 @@ TmMailer::~TmMailer() = default;
 
 QString TmMailer::About()
 {
-    return QStringLiteral("TmMailer 2.0: SMTP over QSslSocket (STARTTLS, implicit TLS, AUTH LOGIN/PLAIN/CRAM-MD5/CRAM-SHA1)");
+    return QStringLiteral(
+        "TmMailer 2.0: SMTP over QSslSocket (STARTTLS, implicit TLS, AUTH LOGIN/PLAIN/CRAM-MD5/CRAM-SHA1)");
 }
 
 QString TmMailer::DefaultLogname()

@@ -51,11 +51,11 @@ using TMailAddresses = QList<TMailAddress>;
 // Files for TLS: extra root certificates, an optional client certificate, and the store of
 // certificates the user decided to trust.
 struct TMailerTls {
-    QString CaFile;        // PEM root certificates used besides the system store; empty: none
-    QString CertFile;      // client certificate (PEM); used only together with KeyFile
-    QString KeyFile;       // its private key (PEM)
+    QString CaFile;         // PEM root certificates used besides the system store; empty: none
+    QString CertFile;       // client certificate (PEM); used only together with KeyFile
+    QString KeyFile;        // its private key (PEM)
     QByteArray KeyPassword; // passphrase of KeyFile, if it is encrypted
-    QString TrustIni;      // settings file with [SmtpTrust]; empty: no trusted certificates
+    QString TrustIni;       // settings file with [SmtpTrust]; empty: no trusted certificates
 
     // The suite settings folder's quorvaneroot.pem when present, quorvane.crt/.key only when
     // both are present, and its Quorvane.ini as the trust store.

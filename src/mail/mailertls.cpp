@@ -15,7 +15,8 @@ TMailerTls TMailerTls::FromSettingsFolder(const QString &folder)
     if (QFileInfo(dir + QStringLiteral("quorvaneroot.pem")).isFile())
         tls.CaFile = dir + QStringLiteral("quorvaneroot.pem");
     // A certificate without its key (or the reverse) cannot be presented: use neither.
-    if (QFileInfo(dir + QStringLiteral("quorvane.crt")).isFile() && QFileInfo(dir + QStringLiteral("quorvane.key")).isFile()) {
+    if (QFileInfo(dir + QStringLiteral("quorvane.crt")).isFile() &&
+        QFileInfo(dir + QStringLiteral("quorvane.key")).isFile()) {
         tls.CertFile = dir + QStringLiteral("quorvane.crt");
         tls.KeyFile = dir + QStringLiteral("quorvane.key");
     }

@@ -36,9 +36,9 @@ QByteArray rfc5322Date(const QDateTime &now)
 {
     const int offset = now.offsetFromUtc() / 60;
     const int a = offset < 0 ? -offset : offset;
-    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1()
-           + (offset < 0 ? '-' : '+') + QByteArray::number(a / 60).rightJustified(2, '0')
-           + QByteArray::number(a % 60).rightJustified(2, '0');
+    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
+           (offset < 0 ? '-' : '+') + QByteArray::number(a / 60).rightJustified(2, '0') +
+           QByteArray::number(a % 60).rightJustified(2, '0');
 }
 
 QByteArray newBoundary()
@@ -52,7 +52,8 @@ QByteArray newBoundary()
 // Headers the message writes itself; an extra header must not repeat or contradict them.
 bool isReservedHeader(const QString &name)
 {
-    static const char *const reserved[] = {"From", "To", "Cc", "Bcc", "Subject", "Date", "Message-ID", "MIME-Version"};
+    static const char *const reserved[] = {"From",    "To",   "Cc",         "Bcc",
+                                           "Subject", "Date", "Message-ID", "MIME-Version"};
     for (const char *r : reserved)
         if (name.compare(QLatin1String(r), Qt::CaseInsensitive) == 0)
             return true;
@@ -105,8 +106,8 @@ QByteArray MimeMessage::textPart(const QString &text, const QByteArray &subtype,
         encoding = (eightBit && longest <= 998 && !bytes.contains('\0')) ? "8bit" : "quoted-printable";
     if (encoding == "8bit")
         m_eightBitUsed = true;
-    QByteArray part = "Content-Type: text/" + subtype + "; charset=" + (latin1 ? "iso-8859-1" : "utf-8") + "\r\n"
-                      + "Content-Transfer-Encoding: " + encoding + "\r\n\r\n";
+    QByteArray part = "Content-Type: text/" + subtype + "; charset=" + (latin1 ? "iso-8859-1" : "utf-8") +
+                      "\r\n" + "Content-Transfer-Encoding: " + encoding + "\r\n\r\n";
     part += encoding == "quoted-printable" ? MimeText::QuotedPrintable(bytes) : bytes;
     return part;
 }
@@ -127,7 +128,8 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
     head += "Date: " + rfc5322Date(QDateTime::currentDateTime()) + "\r\n";
     const qsizetype at = c.From.Address.lastIndexOf(u'@');
     const QString domain = at >= 0 ? c.From.Address.mid(at + 1) : QStringLiteral("localhost");
-    head += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain.toLatin1() + ">\r\n";
+    head += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+            domain.toLatin1() + ">\r\n";
     static const char *const priorities[] = {"1 (Highest)", "2 (High)", "", "4 (Low)", "5 (Lowest)"};
     if (c.Priority != mpNormal)
         head += QByteArray("X-Priority: ") + priorities[c.Priority] + "\r\n";
@@ -157,9 +159,9 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
             text = textPart(html, "html", false, eightBit);
         } else {
             const QByteArray b = newBoundary();
-            text = "Content-Type: multipart/alternative; boundary=\"" + b + "\"\r\n\r\n" + "--" + b + "\r\n"
-                   + textPart(body, "plain", false, eightBit) + "\r\n--" + b + "\r\n" + textPart(html, "html", false, eightBit)
-                   + "\r\n--" + b + "--\r\n";
+            text = "Content-Type: multipart/alternative; boundary=\"" + b + "\"\r\n\r\n" + "--" + b + "\r\n" +
+                   textPart(body, "plain", false, eightBit) + "\r\n--" + b + "\r\n" +
+                   textPart(html, "html", false, eightBit) + "\r\n--" + b + "--\r\n";
         }
     } else {
         text = textPart(body, "plain", utf8Only, eightBit);
@@ -172,8 +174,8 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
 
     // Every delimiter begins with its own CRLF, so a part keeps its last line end.
     const QByteArray b = newBoundary();
-    QByteArray prefix = head + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n"
-                        + "This is a multi-part message in MIME format.\r\n--" + b + "\r\n" + text;
+    QByteArray prefix = head + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n" +
+                        "This is a multi-part message in MIME format.\r\n--" + b + "\r\n" + text;
     m_segments.append({prefix, {}, {}, 0});
     static const QMimeDatabase mimeDb;
     for (const QString &entry : c.Attachments) {
@@ -195,9 +197,11 @@ bool MimeMessage::Build(const MimeContent &c, bool eightBit, QString *error)
         if (contentType.isEmpty() || contentType.startsWith('/'))
             contentType = "application/octet-stream";
         const QString fileName = QFileInfo(path).fileName();
-        QByteArray partHead = "\r\n--" + b + "\r\nContent-Type: " + contentType + ";\r\n" + MimeText::Parameter("name", fileName)
-                              + "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n"
-                              + MimeText::Parameter("filename", fileName) + "\r\n\r\n";
+        QByteArray partHead =
+            "\r\n--" + b + "\r\nContent-Type: " + contentType + ";\r\n" +
+            MimeText::Parameter("name", fileName) +
+            "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n" +
+            MimeText::Parameter("filename", fileName) + "\r\n\r\n";
         m_segments.append({partHead, {}, {}, 0});
         m_segments.append({{}, path, entry, f.size()});
     }
@@ -242,8 +246,10 @@ bool MimeReader::Next(QByteArray *chunk, QString *error)
         got += n;
     }
     if (got < want) {
-        *error = _("The attachment \"%1\" cannot be read: %2")
-                     .arg(s.File, m_file.error() != QFile::NoError ? m_file.errorString() : _("it became shorter while it was sent"));
+        *error =
+            _("The attachment \"%1\" cannot be read: %2")
+                .arg(s.File, m_file.error() != QFile::NoError ? m_file.errorString()
+                                                              : _("it became shorter while it was sent"));
         m_file.close();
         return false;
     }

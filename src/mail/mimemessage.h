@@ -33,9 +33,9 @@ public:
     bool UsesEightBit() const { return m_eightBitUsed; }
 
     struct Segment {
-        QByteArray Data;  // text as it stands, or
-        QString File;     // a file written as base64 lines
-        QString Entry;    // the attachment entry (for messages)
+        QByteArray Data; // text as it stands, or
+        QString File;    // a file written as base64 lines
+        QString Entry;   // the attachment entry (for messages)
         qint64 FileSize = 0;
     };
     const QList<Segment> &Segments() const { return m_segments; }

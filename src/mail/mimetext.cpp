@@ -125,18 +125,24 @@ QString CleanHeaderValue(const QString &value)
 
 QByteArray UnstructuredHeader(const QByteArray &name, const QString &value)
 {
-    const QString clean = CleanHeaderValue(value);
-    bool plain = isPlainPrintable(clean) && !clean.contains(QStringLiteral("=?"));
-    const QStringList parts = clean.split(u' ');
-    for (const QString &p : parts)
-        plain = plain && p.size() < 900; // a word that cannot be folded
-    if (plain) {
-        QList<QByteArray> tokens;
-        for (const QString &p : parts)
-            tokens.append(p.toLatin1());
-        return fold(name, tokens);
+    // Plain words stay readable; each run of other words becomes encoded words, so an address
+    // in the value ("Jürgen <j@example.org>") stays outside them.
+    const QStringList parts = CleanHeaderValue(value).split(u' ');
+    auto plain = [](const QString &word) {
+        return isPlainPrintable(word) && !word.contains(QStringLiteral("=?")) && word.size() < 900;
+    };
+    QList<QByteArray> tokens;
+    for (qsizetype i = 0; i < parts.size();) {
+        if (plain(parts[i])) {
+            tokens.append(parts[i++].toLatin1());
+            continue;
+        }
+        QStringList run{parts[i++]};
+        while (i < parts.size() && !parts[i].isEmpty() && !plain(parts[i]))
+            run.append(parts[i++]);
+        tokens += encodedWords(run.join(u' '));
     }
-    return fold(name, encodedWords(clean));
+    return fold(name, tokens);
 }
 
 QByteArray AddressHeader(const QByteArray &name, const TMailAddresses &addresses)
@@ -145,7 +151,8 @@ QByteArray AddressHeader(const QByteArray &name, const TMailAddresses &addresses
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const QByteArray display = displayName(addresses[i].Name);
         QList<QByteArray> words = display.isEmpty() ? QList<QByteArray>() : display.split(' ');
-        words.append(display.isEmpty() ? addresses[i].Address.toLatin1() : '<' + addresses[i].Address.toLatin1() + '>');
+        words.append(display.isEmpty() ? addresses[i].Address.toLatin1()
+                                       : '<' + addresses[i].Address.toLatin1() + '>');
         if (i + 1 < addresses.size())
             words.last() += ',';
         tokens += words;

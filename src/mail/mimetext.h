@@ -18,8 +18,8 @@ bool IsValidHeaderName(const QString &name);
 // The value with CR and LF removed and other control characters turned into blanks.
 QString CleanHeaderValue(const QString &value);
 
-// "Name: value\r\n", folded at blanks near 78 columns; a value that is not plain printable
-// ASCII is written as UTF-8 encoded words.
+// "Name: value\r\n", folded at blanks near 78 columns; words that are not plain printable
+// ASCII are written as UTF-8 encoded words.
 QByteArray UnstructuredHeader(const QByteArray &name, const QString &value);
 // "Name: a, \"B\" <b@x>, =?UTF-8?B?...?= <c@y>\r\n", folded between addresses.
 QByteArray AddressHeader(const QByteArray &name, const TMailAddresses &addresses);

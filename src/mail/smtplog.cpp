@@ -25,8 +25,9 @@ void SmtpLog::Line(const char *kind, const QString &text)
 {
     if (!m_file.isOpen())
         return;
-    const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")).toUtf8() + kind
-                            + ' ' + text.toUtf8() + '\n';
+    const QByteArray line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")).toUtf8() + kind + ' ' +
+        text.toUtf8() + '\n';
     m_file.write(line);
     m_file.flush();
 }
@@ -35,7 +36,8 @@ void SmtpLog::Error(const QString &text)
 {
     if (!m_file.isOpen())
         return;
-    m_file.write("Error " + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")).toUtf8()
-                 + text.toUtf8() + '\n');
+    m_file.write("Error " +
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")).toUtf8() +
+                 text.toUtf8() + '\n');
     m_file.flush();
 }

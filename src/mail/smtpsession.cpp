@@ -1,16 +1,11 @@
 #include "smtpsession.h"
 
 #include "mimetext.h"
-#include "smtptrust.h"
 
 #include "foundation/translate.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageAuthenticationCode>
-#include <QSslCipher>
-#include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -19,7 +14,8 @@ namespace {
 // Sent data waits in the socket up to this much before the next chunk is made.
 constexpr qint64 kHighWater = 1024 * 1024;
 constexpr qint64 kLowWater = 256 * 1024;
-constexpr qsizetype kMaxReplyLine = 64 * 1024;
+// A reply longer than this is no SMTP reply; waiting for its end would only use memory.
+constexpr qsizetype kMaxReply = 1024 * 1024;
 
 QString printable(const QByteArray &bytes)
 {
@@ -28,48 +24,6 @@ QString printable(const QByteArray &bytes)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
     return text;
-}
-
-QString reasonOf(const QSslError &e)
-{
-    switch (e.error()) {
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-        return _("self-signed certificate");
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-        return _("unknown issuer");
-    case QSslError::HostNameMismatch:
-        return _("host name mismatch");
-    case QSslError::CertificateExpired:
-        return _("expired");
-    case QSslError::CertificateNotYetValid:
-        return _("not yet valid");
-    default:
-        return e.errorString();
-    }
-}
-
-QString distinguishedName(const QSslCertificate &c, bool issuer)
-{
-    QStringList parts;
-    const QList<QByteArray> attributes = issuer ? c.issuerInfoAttributes() : c.subjectInfoAttributes();
-    for (const QByteArray &a : attributes)
-        parts << QString::fromLatin1(a) + u'=' + (issuer ? c.issuerInfo(a) : c.subjectInfo(a)).join(u'+');
-    return parts.join(QStringLiteral(", "));
-}
-
-QString protocolName(QSsl::SslProtocol p)
-{
-    switch (p) {
-    case QSsl::TlsV1_2:
-        return QStringLiteral("TLS 1.2");
-    case QSsl::TlsV1_3:
-        return QStringLiteral("TLS 1.3");
-    default:
-        return QStringLiteral("TLS (%1)").arg(int(p));
-    }
 }
 
 // Doubles a "." that begins a line, so the data cannot end early.
@@ -156,7 +110,8 @@ void SmtpSession::fail(TSendErrorType type, const QString &message, bool log)
         return;
     m_mailer->m_errors.append({type, message});
     if (log)
-        m_log.Line("E:", type == seFailedRecipient ? _("Could not deliver mail to %1!").arg(message) : message);
+        m_log.Line("E:",
+                   type == seFailedRecipient ? _("Could not deliver mail to %1!").arg(message) : message);
 }
 
 void SmtpSession::wake()
@@ -177,7 +132,8 @@ void SmtpSession::Run()
     if (m.m_writeLogFile)
         m_log.Open(m.m_logname.isEmpty() ? TmMailer::DefaultLogname() : m.m_logname);
     static const char *const modes[] = {"plain", "STARTTLS if offered", "STARTTLS required", "implicit TLS"};
-    m_log.Line("I:", QStringLiteral("Sending mail via %1 (%2)").arg(peer(), QLatin1String(modes[m.m_secure])));
+    m_log.Line("I:",
+               QStringLiteral("Sending mail via %1 (%2)").arg(peer(), QLatin1String(modes[m.m_secure])));
 
     if (m.m_port < 1 || m.m_port > 65535) {
         fail(seUnknown, _("The port %1 is not valid.").arg(m.m_port));
@@ -229,7 +185,9 @@ void SmtpSession::Run()
             if (m_caps.StartTls) {
                 ok = startTls();
             } else if (m.m_secure == stRequired) {
-                fail(seNoSecure, _("The server %1 does not offer STARTTLS, but a secure connection is required.").arg(peer()));
+                fail(seNoSecure,
+                     _("The server %1 does not offer STARTTLS, but a secure connection is required.")
+                         .arg(peer()));
                 ok = false;
             } else {
                 m_log.Line("I:", QStringLiteral("STARTTLS is not offered; the connection stays unencrypted"));
@@ -251,7 +209,8 @@ bool SmtpSession::checkAddresses(QStringList *rcpt)
     TmMailer &m = *m_mailer;
     m_content = ContentOf(m);
     if (!MimeText::IsValidAddress(m.m_from.Address)) {
-        fail(seUnknown, _("The sender address \"%1\" is not valid.").arg(MimeText::CleanHeaderValue(m.m_from.Address)));
+        fail(seUnknown,
+             _("The sender address \"%1\" is not valid.").arg(MimeText::CleanHeaderValue(m.m_from.Address)));
         return false;
     }
     const TMailAddresses all = m.m_recipients + m.m_cc + m.m_bcc;
@@ -285,61 +244,6 @@ bool SmtpSession::checkAddresses(QStringList *rcpt)
     return !rcpt->isEmpty() && !(bad && !m.m_continueOnFailedRecipient);
 }
 
-bool SmtpSession::prepareTls()
-{
-    TmMailer &m = *m_mailer;
-    QString reason;
-    const bool available = m.m_tlsCheck ? m.m_tlsCheck(&reason) : QSslSocket::supportsSsl();
-    if (!available) {
-        if (reason.isEmpty())
-            reason = QStringLiteral("Qt's TLS backend could not be loaded (built for %1)").arg(QSslSocket::sslLibraryBuildVersionString());
-        m_log.Error(QStringLiteral("Error creating SSL session."));
-        m_log.Error(reason);
-        fail(seNoSecure, _("Error creating SSL session."), false);
-        return false;
-    }
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m.m_tls.CaFile.isEmpty()) {
-        const QList<QSslCertificate> roots = QSslCertificate::fromPath(m.m_tls.CaFile, QSsl::Pem);
-        if (roots.isEmpty()) {
-            fail(seNoSecure, _("No certificate could be read from \"%1\".").arg(m.m_tls.CaFile));
-            return false;
-        }
-        config.addCaCertificates(roots);
-        m_log.Line("I:", QStringLiteral("Root certificates from %1 besides the system's").arg(m.m_tls.CaFile));
-    }
-    if (!m.m_tls.CertFile.isEmpty() && !m.m_tls.KeyFile.isEmpty()) {
-        const QList<QSslCertificate> certs = QSslCertificate::fromPath(m.m_tls.CertFile, QSsl::Pem);
-        QFile keyFile(m.m_tls.KeyFile);
-        QSslKey key;
-        if (keyFile.open(QIODevice::ReadOnly)) {
-            const QByteArray pem = keyFile.readAll();
-            for (QSsl::KeyAlgorithm a : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa})
-                if (key.isNull())
-                    key = QSslKey(pem, a, QSsl::Pem, QSsl::PrivateKey, m.m_tls.KeyPassword);
-        }
-        if (certs.isEmpty() || key.isNull()) {
-            fail(seNoSecure, _("The client certificate \"%1\" or its key \"%2\" cannot be loaded.").arg(m.m_tls.CertFile, m.m_tls.KeyFile));
-            return false;
-        }
-        config.setLocalCertificate(certs.first());
-        config.setPrivateKey(key);
-        m_log.Line("I:", QStringLiteral("Client certificate %1").arg(m.m_tls.CertFile));
-    }
-    m_ssl = new QSslSocket(this);
-    m_ssl->setSslConfiguration(config);
-    m_socket = m_ssl;
-    connect(m_ssl, &QSslSocket::sslErrors, this, &SmtpSession::onSslErrors);
-    connect(m_ssl, &QSslSocket::encrypted, this, &SmtpSession::wake);
-    connect(m_ssl, &QSslSocket::encryptedBytesWritten, this, [this] {
-        m_progress = true;
-        wake();
-    });
-    return true;
-}
-
 bool SmtpSession::encrypted() const
 {
     return m_ssl && m_ssl->isEncrypted();
@@ -350,53 +254,14 @@ qint64 SmtpSession::pending() const
     return m_ssl ? m_ssl->bytesToWrite() + m_ssl->encryptedBytesToWrite() : m_socket->bytesToWrite();
 }
 
-void SmtpSession::onSslErrors(const QList<QSslError> &errors)
-{
-    QSslCertificate leaf = m_ssl->peerCertificate();
-    for (const QSslError &e : errors)
-        if (leaf.isNull())
-            leaf = e.certificate();
-    QStringList reasons;
-    for (const QSslError &e : errors)
-        if (!reasons.contains(reasonOf(e)))
-            reasons << reasonOf(e);
-    const QString fingerprint = leaf.isNull() ? QString() : SmtpTrust::Fingerprint(leaf.toDer());
-    const QString subject = distinguishedName(leaf, false);
-    const QString issuer = distinguishedName(leaf, true);
-    const QString trusted = SmtpTrust::Find(m_mailer->m_tls.TrustIni, m_mailer->m_host, m_mailer->m_port);
-    if (!fingerprint.isEmpty() && fingerprint == trusted) {
-        m_log.Line("I:", QStringLiteral("Certificate not verified (%1) but trusted by the user: SHA-256 %2")
-                             .arg(reasons.join(QStringLiteral(", ")), fingerprint));
-        m_ssl->ignoreSslErrors();
-        return;
-    }
-    TCertificateProblem &p = m_mailer->m_certificateProblem;
-    p.Host = m_mailer->m_host;
-    p.Port = quint16(m_mailer->m_port);
-    p.Reasons = reasons;
-    p.Subject = subject;
-    p.Issuer = issuer;
-    p.Sha256 = fingerprint;
-    m_log.Line("I:", QStringLiteral("Certificate refused (%1): subject %2; issuer %3; SHA-256 %4")
-                         .arg(reasons.join(QStringLiteral(", ")), subject, issuer, fingerprint));
-}
-
-void SmtpSession::logTlsDetails()
-{
-    const QSslCertificate c = m_ssl->peerCertificate();
-    m_log.Line("I:", QStringLiteral("TLS established: %1, cipher %2")
-                         .arg(protocolName(m_ssl->sessionProtocol()), m_ssl->sessionCipher().name()));
-    m_log.Line("I:", QStringLiteral("Server certificate: subject %1; issuer %2; SHA-256 %3; valid until %4")
-                         .arg(distinguishedName(c, false), distinguishedName(c, true), SmtpTrust::Fingerprint(c.toDer()),
-                              c.expiryDate().toString(Qt::ISODate)));
-}
-
 bool SmtpSession::waitFor(const std::function<bool()> &done, Wait kind, int timeoutMs)
 {
     TmMailer &m = *m_mailer;
     int limit = timeoutMs;
     if (limit < 0)
-        limit = kind == Wait::Connect ? m.m_connectTimeout : kind == Wait::Read ? m.m_readTimeout : m.m_writeTimeout;
+        limit = kind == Wait::Connect ? m.m_connectTimeout
+                : kind == Wait::Read  ? m.m_readTimeout
+                                      : m.m_writeTimeout;
     if (limit <= 0)
         limit = 30000;
     QElapsedTimer since;
@@ -414,15 +279,18 @@ bool SmtpSession::waitFor(const std::function<bool()> &done, Wait kind, int time
             type = seNoSecure;
             const TCertificateProblem &p = m.m_certificateProblem;
             if (!p.IsEmpty())
-                message = _("The certificate of %1 was refused: %2").arg(peer(), p.Reasons.join(QStringLiteral(", ")));
+                message = _("The certificate of %1 was refused: %2")
+                              .arg(peer(), p.Reasons.join(QStringLiteral(", ")));
             else
                 message = _("TLS handshake with %1 failed: %2")
-                              .arg(peer(), m_socketError.isEmpty() ? _("the connection was closed") : m_socketError);
+                              .arg(peer(),
+                                   m_socketError.isEmpty() ? _("the connection was closed") : m_socketError);
         } else if (m_badReply) {
             message = _("The server %1 sent an invalid reply.").arg(peer());
         } else if (!m_socketError.isEmpty()) {
-            message = (kind == Wait::Connect ? _("Could not connect to %1: %2") : _("Connection to %1 failed: %2"))
-                          .arg(peer(), m_socketError);
+            message =
+                (kind == Wait::Connect ? _("Could not connect to %1: %2") : _("Connection to %1 failed: %2"))
+                    .arg(peer(), m_socketError);
         } else if (m_closed) {
             message = _("The server %1 closed the connection.").arg(peer());
         } else {
@@ -438,9 +306,11 @@ bool SmtpSession::waitFor(const std::function<bool()> &done, Wait kind, int time
                 continue;
             }
             const QString seconds = QString::number(limit / 1000.0);
-            message = kind == Wait::Connect ? _("Could not connect to %1 within %2 seconds.").arg(peer(), seconds)
-                      : kind == Wait::Read  ? _("The server %1 did not answer within %2 seconds.").arg(peer(), seconds)
-                                            : _("Sending to %1 stalled for %2 seconds.").arg(peer(), seconds);
+            message = kind == Wait::Connect
+                          ? _("Could not connect to %1 within %2 seconds.").arg(peer(), seconds)
+                      : kind == Wait::Read
+                          ? _("The server %1 did not answer within %2 seconds.").arg(peer(), seconds)
+                          : _("Sending to %1 stalled for %2 seconds.").arg(peer(), seconds);
         }
         m_fatal = true;
         fail(type, message);
@@ -456,7 +326,7 @@ bool SmtpSession::takeReply(Reply *reply)
     for (;;) {
         const qsizetype nl = m_in.indexOf('\n', pos);
         if (nl < 0) {
-            if (m_in.size() - pos > kMaxReplyLine)
+            if (m_in.size() > kMaxReply)
                 m_badReply = true;
             return false;
         }
@@ -542,7 +412,6 @@ bool SmtpSession::hello()
     if (!command("EHLO " + name, &r))
         return false;
     if (r.Code == 250) {
-        m_caps.Extended = true;
         for (qsizetype i = 1; i < r.Lines.size(); ++i) {
             const QList<QByteArray> words = r.Lines[i].trimmed().toUpper().split(' ');
             const QByteArray key = words.value(0);
@@ -589,7 +458,8 @@ bool SmtpSession::startTls()
     m_socket->readAll();
     m_in.clear();
     if (dropped > 0)
-        m_log.Line("I:", QStringLiteral("%1 unencrypted bytes after the STARTTLS answer dropped").arg(dropped));
+        m_log.Line("I:",
+                   QStringLiteral("%1 unencrypted bytes after the STARTTLS answer dropped").arg(dropped));
     m_handshaking = true;
     m_ssl->startClientEncryption();
     if (!waitFor([this] { return m_ssl->isEncrypted(); }, Wait::Read))
@@ -600,26 +470,21 @@ bool SmtpSession::startTls()
     return hello();
 }
 
-bool SmtpSession::authStep(const QByteArray &line, const QString &logText, Reply *reply)
-{
-    return command(line, reply, logText);
-}
-
 bool SmtpSession::authenticate()
 {
-    static const QStringList secureOrder = {QStringLiteral("LOGIN"), QStringLiteral("PLAIN"), QStringLiteral("CRAM-MD5"),
-                                            QStringLiteral("CRAM-SHA1")};
+    static const QStringList secureOrder = {QStringLiteral("LOGIN"), QStringLiteral("PLAIN"),
+                                            QStringLiteral("CRAM-MD5"), QStringLiteral("CRAM-SHA1")};
     // Without TLS a challenge-response mechanism keeps the password off the wire.
-    static const QStringList plainOrder = {QStringLiteral("CRAM-MD5"), QStringLiteral("CRAM-SHA1"), QStringLiteral("LOGIN"),
-                                           QStringLiteral("PLAIN")};
+    static const QStringList plainOrder = {QStringLiteral("CRAM-MD5"), QStringLiteral("CRAM-SHA1"),
+                                           QStringLiteral("LOGIN"), QStringLiteral("PLAIN")};
     QString mech;
     for (const QString &candidate : encrypted() ? secureOrder : plainOrder)
         if (mech.isEmpty() && m_caps.Auth.contains(candidate))
             mech = candidate;
     if (mech.isEmpty()) {
-        fail(seSmtp, _("Authentication Failed: ")
-                         + _("the server offers no usable mechanism (%1).")
-                               .arg(m_caps.Auth.isEmpty() ? _("none") : m_caps.Auth.join(u' ')));
+        fail(seSmtp, _("Authentication Failed: ") +
+                         _("the server offers no usable mechanism (%1).")
+                             .arg(m_caps.Auth.isEmpty() ? _("none") : m_caps.Auth.join(u' ')));
         return false;
     }
     const QByteArray user = m_mailer->m_userId.toUtf8();
@@ -627,33 +492,34 @@ bool SmtpSession::authenticate()
     const QString masked = QStringLiteral("****");
     Reply r;
     if (mech == u"LOGIN") {
-        if (!authStep("AUTH LOGIN", QString(), &r))
+        if (!command("AUTH LOGIN", &r))
             return false;
-        if (r.Code == 334 && !authStep(user.toBase64(), masked, &r))
+        if (r.Code == 334 && !command(user.toBase64(), &r, masked))
             return false;
-        if (r.Code == 334 && !authStep(password.toBase64(), masked, &r))
+        if (r.Code == 334 && !command(password.toBase64(), &r, masked))
             return false;
     } else if (mech == u"PLAIN") {
         const QByteArray data = ('\0' + user + '\0' + password).toBase64();
-        if (!authStep("AUTH PLAIN " + data, QStringLiteral("AUTH PLAIN ****"), &r))
+        if (!command("AUTH PLAIN " + data, &r, QStringLiteral("AUTH PLAIN ****")))
             return false;
-        if (r.Code == 334 && !authStep(data, masked, &r))
+        if (r.Code == 334 && !command(data, &r, masked))
             return false;
     } else {
-        if (!authStep("AUTH " + mech.toLatin1(), QString(), &r))
+        if (!command("AUTH " + mech.toLatin1(), &r))
             return false;
         if (r.Code == 334) {
             const QByteArray challenge = QByteArray::fromBase64(r.Lines.value(0).trimmed());
             const auto algorithm = mech == u"CRAM-MD5" ? QCryptographicHash::Md5 : QCryptographicHash::Sha1;
-            const QByteArray digest = QMessageAuthenticationCode::hash(challenge, password, algorithm).toHex();
-            if (!authStep((user + ' ' + digest).toBase64(), masked, &r))
+            const QByteArray digest =
+                QMessageAuthenticationCode::hash(challenge, password, algorithm).toHex();
+            if (!command((user + ' ' + digest).toBase64(), &r, masked))
                 return false;
         }
     }
     if (r.Code == 334) {
         // The server wants more than the mechanism provides: end the exchange.
         Reply ignored;
-        if (!authStep("*", QString(), &ignored))
+        if (!command("*", &ignored))
             return false;
     }
     if (r.Code != 235) {

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QSslError>
 #include <QTimer>
 
@@ -38,7 +37,6 @@ private:
         QString Text() const;    // "ddd text text" for messages
     };
     struct Capabilities {
-        bool Extended = false;
         bool StartTls = false;
         bool EightBitMime = false;
         bool Size = false;
@@ -52,7 +50,6 @@ private:
     bool hello();
     bool startTls();
     bool authenticate();
-    bool authStep(const QByteArray &line, const QString &logText, Reply *reply);
     bool transaction(const QStringList &rcpt);
     bool sendData();
     void quit();
@@ -86,8 +83,8 @@ private:
     bool m_progress = false;
     bool m_badReply = false;
     bool m_beganSend = false;
-    bool m_fatal = false;       // the connection is unusable
-    bool m_quiet = false;       // failures are not recorded (the closing QUIT)
+    bool m_fatal = false; // the connection is unusable
+    bool m_quiet = false; // failures are not recorded (the closing QUIT)
     bool m_handshaking = false;
     bool m_tcpConnected = false;
     QString m_socketError;

@@ -91,7 +91,8 @@ QString Find(const QString &iniFile, const QString &host, int port)
         return QString();
     const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(iniFile);
     QString value;
-    return NormalizeFingerprint(ini.ReadString(kSection, Key(host, port), QString()), &value) ? value : QString();
+    return NormalizeFingerprint(ini.ReadString(kSection, Key(host, port), QString()), &value) ? value
+                                                                                              : QString();
 }
 
 QList<Entry> List(const QString &iniFile)

@@ -28,7 +28,8 @@ QString Find(const QString &iniFile, const QString &host, int port);
 QList<Entry> List(const QString &iniFile);
 // Both write the file (atomically); false with *error when it cannot be written or the
 // fingerprint is not valid.
-bool Add(const QString &iniFile, const QString &host, int port, const QString &sha256, QString *error = nullptr);
+bool Add(const QString &iniFile, const QString &host, int port, const QString &sha256,
+         QString *error = nullptr);
 // True when the entry is gone afterwards (also when it never existed).
 bool Remove(const QString &iniFile, const QString &host, int port, QString *error = nullptr);
 

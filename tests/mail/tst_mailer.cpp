@@ -98,27 +98,29 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_certs));
         const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                                 QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-        QVERIFY(openssl(QStringList{u"req"_s, u"-x509"_s} + ec
-                        + QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s, u"-subj"_s,
-                                      u"/CN=Quorvane Test CA"_s, u"-addext"_s, u"basicConstraints=critical,CA:TRUE"_s,
-                                      u"-addext"_s, u"keyUsage=critical,keyCertSign,cRLSign"_s}));
+        QVERIFY(openssl(QStringList{u"req"_s, u"-x509"_s} + ec +
+                        QStringList{u"-keyout"_s, u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s,
+                                    u"-subj"_s, u"/CN=Quorvane Test CA"_s, u"-addext"_s,
+                                    u"basicConstraints=critical,CA:TRUE"_s, u"-addext"_s,
+                                    u"keyUsage=critical,keyCertSign,cRLSign"_s}));
         // Signed by the test CA: one for this host, one for another host.
         for (const auto &[name, san] : {std::pair{u"good"_s, u"DNS:localhost,IP:127.0.0.1"_s},
                                         std::pair{u"wronghost"_s, u"DNS:wrong.example"_s}}) {
             QVERIFY(writeFile(cert(name + u".ext"_s), "subjectAltName=" + san.toLatin1() + "\n"));
-            QVERIFY(openssl(QStringList{u"req"_s} + ec
-                            + QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".csr"_s, u"-subj"_s,
-                                          u"/CN="_s + san.section(u':', 1, 1).section(u',', 0, 0)}));
-            QVERIFY(openssl({u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s, u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s,
-                             u"ca.key"_s, u"-CAcreateserial"_s, u"-out"_s, name + u".pem"_s, u"-days"_s, u"30"_s,
-                             u"-extfile"_s, name + u".ext"_s}));
+            QVERIFY(
+                openssl(QStringList{u"req"_s} + ec +
+                        QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".csr"_s, u"-subj"_s,
+                                    u"/CN="_s + san.section(u':', 1, 1).section(u',', 0, 0)}));
+            QVERIFY(openssl({u"x509"_s, u"-req"_s, u"-in"_s, name + u".csr"_s, u"-CA"_s, u"ca.pem"_s,
+                             u"-CAkey"_s, u"ca.key"_s, u"-CAcreateserial"_s, u"-out"_s, name + u".pem"_s,
+                             u"-days"_s, u"30"_s, u"-extfile"_s, name + u".ext"_s}));
         }
         QVERIFY(writeFile(cert(u"big.bin"_s), QByteArray(5000, 'b')));
         for (const QString &name : {u"self"_s, u"self2"_s})
-            QVERIFY(openssl(QStringList{u"req"_s, u"-x509"_s} + ec
-                            + QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".pem"_s, u"-days"_s,
-                                          u"30"_s, u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
-                                          u"subjectAltName=DNS:localhost"_s}));
+            QVERIFY(openssl(QStringList{u"req"_s, u"-x509"_s} + ec +
+                            QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".pem"_s,
+                                        u"-days"_s, u"30"_s, u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
+                                        u"subjectAltName=DNS:localhost"_s}));
     }
 
     void init() { QFile::remove(logFile()); }
@@ -136,19 +138,21 @@ private Q_SLOTS:
         const QStringList user = {u"--user"_s, kUser, u"--password"_s, kPassword};
         QTest::newRow("plain") << QStringList() << int(stNone) << false << QString() << false;
         QTest::newRow("STARTTLS if offered") << starttls << int(stExplicit) << false << QString() << true;
-        QTest::newRow("STARTTLS not offered") << QStringList() << int(stExplicit) << false << QString() << false;
+        QTest::newRow("STARTTLS not offered")
+            << QStringList() << int(stExplicit) << false << QString() << false;
         QTest::newRow("STARTTLS required") << starttls << int(stRequired) << false << QString() << true;
         QTest::newRow("implicit TLS") << implicit << int(stImplicit) << false << QString() << true;
         for (const QString &mech : {u"LOGIN"_s, u"PLAIN"_s, u"CRAM-MD5"_s, u"CRAM-SHA1"_s})
-            QTest::newRow(qPrintable(mech + u" alone"_s))
-                << starttls + user + QStringList{u"--auth"_s, mech} << int(stRequired) << true << mech << true;
+            QTest::newRow(qPrintable(mech + u" alone"_s)) << starttls + user + QStringList{u"--auth"_s, mech}
+                                                          << int(stRequired) << true << mech << true;
         const QStringList all = user + QStringList{u"--auth"_s, u"LOGIN,PLAIN,CRAM-MD5,CRAM-SHA1"_s};
-        QTest::newRow("AUTH offered only after TLS") << starttls + all << int(stExplicit) << true << u"LOGIN"_s << true;
+        QTest::newRow("AUTH offered only after TLS")
+            << starttls + all << int(stExplicit) << true << u"LOGIN"_s << true;
         QTest::newRow("CRAM first without TLS")
             << all + QStringList{u"--auth-plaintext"_s} << int(stNone) << true << u"CRAM-MD5"_s << false;
         QTest::newRow("old AUTH= line")
-            << starttls + user + QStringList{u"--auth"_s, u"PLAIN"_s, u"--old-auth"_s} << int(stRequired) << true
-            << u"PLAIN"_s << true;
+            << starttls + user + QStringList{u"--auth"_s, u"PLAIN"_s, u"--old-auth"_s} << int(stRequired)
+            << true << u"PLAIN"_s << true;
     }
     void deliver()
     {
@@ -203,25 +207,29 @@ private Q_SLOTS:
         const QStringList starttls = QStringList{u"--tls"_s, u"starttls"_s} + tlsArgs(u"good"_s);
         const QStringList user = {u"--user"_s, kUser, u"--password"_s, kPassword};
         QTest::newRow("wrong password")
-            << starttls + user + QStringList{u"--auth"_s, u"LOGIN"_s} << int(stRequired) << u"wrong-password"_s
-            << QStringList() << int(seSmtp) << u"Authentication Failed: 535"_s;
+            << starttls + user + QStringList{u"--auth"_s, u"LOGIN"_s} << int(stRequired)
+            << u"wrong-password"_s << QStringList() << int(seSmtp) << u"Authentication Failed: 535"_s;
         QTest::newRow("AUTH hidden without TLS: never unauthenticated")
-            << starttls + user + QStringList{u"--auth"_s, u"LOGIN,PLAIN"_s} << int(stNone) << kPassword << QStringList()
-            << int(seSmtp) << u"Authentication Failed: the server offers no usable mechanism (none)."_s;
+            << starttls + user + QStringList{u"--auth"_s, u"LOGIN,PLAIN"_s} << int(stNone) << kPassword
+            << QStringList() << int(seSmtp)
+            << u"Authentication Failed: the server offers no usable mechanism (none)."_s;
         QTest::newRow("required, STARTTLS not offered")
-            << QStringList() << int(stRequired) << QString() << QStringList() << int(seNoSecure) << u"does not offer STARTTLS"_s;
-        QTest::newRow("self-signed") << QStringList{u"--tls"_s, u"implicit"_s} + tlsArgs(u"self"_s) << int(stImplicit)
-                                     << QString() << QStringList() << int(seNoSecure) << u"self-signed certificate"_s;
-        QTest::newRow("wrong host") << QStringList{u"--tls"_s, u"starttls"_s} + tlsArgs(u"wronghost"_s) << int(stExplicit)
-                                    << QString() << QStringList() << int(seNoSecure) << u"host name mismatch"_s;
+            << QStringList() << int(stRequired) << QString() << QStringList() << int(seNoSecure)
+            << u"does not offer STARTTLS"_s;
+        QTest::newRow("self-signed") << QStringList{u"--tls"_s, u"implicit"_s} + tlsArgs(u"self"_s)
+                                     << int(stImplicit) << QString() << QStringList() << int(seNoSecure)
+                                     << u"self-signed certificate"_s;
+        QTest::newRow("wrong host") << QStringList{u"--tls"_s, u"starttls"_s} + tlsArgs(u"wronghost"_s)
+                                    << int(stExplicit) << QString() << QStringList() << int(seNoSecure)
+                                    << u"host name mismatch"_s;
         QTest::newRow("size limit") << QStringList{u"--size"_s, u"2000"_s} << int(stNone) << QString()
                                     << QStringList{cert(u"ca.pem"_s) + u"|text/plain"_s, cert(u"big.bin"_s)}
                                     << int(seSmtp) << u"552"_s;
-        QTest::newRow("drop after the data") << QStringList{u"--drop-at-data"_s} << int(stNone) << QString() << QStringList()
-                                             << int(seSmtp) << u"closed the connection"_s;
+        QTest::newRow("drop after the data") << QStringList{u"--drop-at-data"_s} << int(stNone) << QString()
+                                             << QStringList() << int(seSmtp) << u"closed the connection"_s;
         QTest::newRow("unreadable attachment")
-            << QStringList() << int(stNone) << QString() << QStringList{m_tmp.filePath(u"missing.pdf"_s)} << int(seUnknown)
-            << m_tmp.filePath(u"missing.pdf"_s);
+            << QStringList() << int(stNone) << QString() << QStringList{m_tmp.filePath(u"missing.pdf"_s)}
+            << int(seUnknown) << m_tmp.filePath(u"missing.pdf"_s);
     }
     void failures()
     {
@@ -266,10 +274,12 @@ private Q_SLOTS:
         QFile::remove(ini);
         SmtpPeer peer(u"smtpserver.py"_s, QStringList{u"--tls"_s, u"starttls"_s} + tlsArgs(u"self"_s));
         QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
-        const QString presented = SmtpTrust::Fingerprint(QSslCertificate::fromPath(cert(u"self.pem"_s)).value(0).toDer());
+        const QString presented =
+            SmtpTrust::Fingerprint(QSslCertificate::fromPath(cert(u"self.pem"_s)).value(0).toDer());
         QCOMPARE(presented.size(), 64);
         if (!trusted.isEmpty()) {
-            const QString fp = SmtpTrust::Fingerprint(QSslCertificate::fromPath(cert(trusted + u".pem"_s)).value(0).toDer());
+            const QString fp =
+                SmtpTrust::Fingerprint(QSslCertificate::fromPath(cert(trusted + u".pem"_s)).value(0).toDer());
             QVERIFY(SmtpTrust::Add(ini, u"LocalHost"_s, peer.Port(), fp));
         }
         TmMailer m;
@@ -289,6 +299,34 @@ private Q_SLOTS:
         QVERIFY(fileBytes(logFile()).contains(presented.toLatin1()));
     }
 
+    // The client certificate is presented when certificate and key are both given.
+    void clientCertificate_data()
+    {
+        QTest::addColumn<bool>("withCertificate");
+        QTest::newRow("presented") << true;
+        QTest::newRow("missing") << false;
+    }
+    void clientCertificate()
+    {
+        QFETCH(bool, withCertificate);
+        SmtpPeer peer(u"smtpserver.py"_s,
+                      QStringList{u"--tls"_s, u"implicit"_s, u"--client-ca"_s, cert(u"ca.pem"_s)} +
+                          tlsArgs(u"good"_s));
+        QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
+        TmMailer m;
+        setUp(m, peer.Port(), stImplicit);
+        if (withCertificate) {
+            TMailerTls tls = m.Tls();
+            tls.CertFile = cert(u"wronghost.pem"_s);
+            tls.KeyFile = cert(u"wronghost.key"_s);
+            m.SetTls(tls);
+        }
+        QCOMPARE(m.Send(), withCertificate);
+        // Without it the server ends the connection (with TLS 1.3 only after the handshake).
+        QCOMPARE(peer.Message()[u"client_cert"][u"commonName"].toString(),
+                 withCertificate ? u"wrong.example"_s : QString());
+    }
+
     void trustStore()
     {
         const QString ini = m_tmp.filePath(u"trust.ini"_s);
@@ -305,7 +343,8 @@ private Q_SLOTS:
         QCOMPARE(SmtpTrust::List(ini).size(), 1);
         QString normalized, host;
         int port = 0;
-        QVERIFY(SmtpTrust::NormalizeFingerprint(QString(32, u'a').replace(u"aa"_s, u"aa:"_s) + QString(32, u'b'), &normalized));
+        QVERIFY(SmtpTrust::NormalizeFingerprint(
+            QString(32, u'a').replace(u"aa"_s, u"aa:"_s) + QString(32, u'b'), &normalized));
         QCOMPARE(normalized, QString(32, u'A') + QString(32, u'B'));
         QVERIFY(SmtpTrust::ParseHostPort(u"[::1]:465"_s, &host, &port));
         QCOMPARE(host, u"::1"_s);
@@ -322,17 +361,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("failed");
         const QStringList three = {u"a@example.test"_s, u"bad@example.test"_s, u"c@example.test"_s};
         const QStringList evil = {u"a@example.test"_s, u"x@example.test>\r\nRCPT TO:<y@example.test"_s};
-        QTest::newRow("refused, stop") << false << three << QStringList() << QStringList{u"bad@example.test"_s};
-        QTest::newRow("refused, continue") << true << three << QStringList{u"a@example.test"_s, u"c@example.test"_s}
-                                           << QStringList{u"bad@example.test"_s};
+        QTest::newRow("refused, stop")
+            << false << three << QStringList() << QStringList{u"bad@example.test"_s};
+        QTest::newRow("refused, continue")
+            << true << three << QStringList{u"a@example.test"_s, u"c@example.test"_s}
+            << QStringList{u"bad@example.test"_s};
         QTest::newRow("all refused, continue") << true << QStringList{u"bad@example.test"_s} << QStringList()
                                                << QStringList{u"bad@example.test"_s};
-        QTest::newRow("injected command, stop") << false << evil << QStringList()
-                                                << QStringList{u"x@example.test>RCPT TO:<y@example.test"_s};
-        QTest::newRow("injected command, continue") << true << evil << QStringList{u"a@example.test"_s}
-                                                    << QStringList{u"x@example.test>RCPT TO:<y@example.test"_s};
-        QTest::newRow("blank in address") << true << QStringList{u"a b@example.test"_s, u"c@example.test"_s}
-                                          << QStringList{u"c@example.test"_s} << QStringList{u"a b@example.test"_s};
+        QTest::newRow("injected command, stop")
+            << false << evil << QStringList() << QStringList{u"x@example.test>RCPT TO:<y@example.test"_s};
+        QTest::newRow("injected command, continue")
+            << true << evil << QStringList{u"a@example.test"_s}
+            << QStringList{u"x@example.test>RCPT TO:<y@example.test"_s};
+        QTest::newRow("blank in address")
+            << true << QStringList{u"a b@example.test"_s, u"c@example.test"_s}
+            << QStringList{u"c@example.test"_s} << QStringList{u"a b@example.test"_s};
     }
     void recipients()
     {
@@ -364,8 +407,8 @@ private Q_SLOTS:
     // What a mail reader sees: names, subject, body, attachments byte for byte, no Bcc.
     void message()
     {
-        SmtpPeer peer(u"smtpserver.py"_s,
-                      QStringList{u"--show-header"_s, u"X-Note"_s, u"--show-header"_s, u"User-Agent"_s});
+        SmtpPeer peer(u"smtpserver.py"_s, QStringList{u"--show-header"_s, u"X-Note"_s, u"--show-header"_s,
+                                                      u"User-Agent"_s, u"--show-header"_s, u"Sender"_s});
         QVERIFY2(peer.Port() > 0, qPrintable(peer.Error()));
         const QString dir = m_tmp.filePath(u"attach"_s);
         QDir().mkpath(dir);
@@ -385,13 +428,16 @@ private Q_SLOTS:
         m.SetRecipients({TMailAddress(u"Ærø Ĳssel"_s, u"to@example.test"_s)});
         m.SetCCList({TMailAddress(u"cc@example.test"_s)});
         m.SetBCCList({TMailAddress(u"hidden@example.test"_s)});
-        const QString subject = u"Sicherung läuft – 日本語 ✓ with a rather long subject that needs folding at some point"_s;
+        const QString subject =
+            u"Sicherung läuft – 日本語 ✓ with a rather long subject that needs folding at some point"_s;
         m.SetSubject(subject);
-        const QStringList body = {u"Grüße aus der Sicherung."_s, u"."_s, u"..two dots"_s, u".start"_s, QString(1200, u'x') + u"ü"_s};
+        const QStringList body = {u"Grüße aus der Sicherung."_s, u"."_s, u"..two dots"_s, u".start"_s,
+                                  QString(1200, u'x') + u"ü"_s};
         m.SetBody(body);
         m.ClearExtraHeaders();
         m.AddExtraHeader(u"User-Agent"_s, u"Quillbox 1.0.0"_s);
         m.AddExtraHeader(u"Reply-To"_s, QString());
+        m.AddExtraHeader(u"Sender"_s, u"Jürgen Müller <sender@example.test>"_s);
         m.AddExtraHeader(u"X-Note"_s, u"one\r\nInjected: yes"_s);
         m.SetAttachments({dir + u"/Bericht Übersicht 2026.pdf"_s, dir + u"/notes.txt|text/plain"_s,
                           dir + u"/data|1.bin|pdf"_s, dir + u"/empty.dat"_s});
@@ -417,6 +463,7 @@ private Q_SLOTS:
         QVERIFY(!headers.contains(u"Injected"_s, Qt::CaseInsensitive));
         QCOMPARE(msg[u"header:X-Note"].toString(), u"oneInjected: yes"_s);
         QCOMPARE(msg[u"header:User-Agent"].toString(), u"Quillbox 1.0.0"_s);
+        QCOMPARE(msg[u"header:Sender"].toString(), u"Jürgen Müller <sender@example.test>"_s);
         // A line over 998 octets is sent quoted-printable even where 8bit would be taken.
         QVERIFY(!jsonStrings(msg[u"mail_options"]).contains(u"BODY=8BITMIME"_s));
         QCOMPARE(jsonStrings(msg[u"mail_options"]).first(), u"SIZE="_s + QString::number(size));
@@ -487,12 +534,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("withBody");
         QTest::addColumn<QStringList>("parts"); // content type; charset
-        QTest::newRow("ascii, Latin-1 text") << int(ctAscii) << u"Grüße"_s << true << QStringList{u"text/plain;iso-8859-1"_s};
-        QTest::newRow("ascii, text beyond Latin-1") << int(ctAscii) << u"Ĳssel – ok"_s << true << QStringList{u"text/plain;utf-8"_s};
+        QTest::newRow("ascii, Latin-1 text")
+            << int(ctAscii) << u"Grüße"_s << true << QStringList{u"text/plain;iso-8859-1"_s};
+        QTest::newRow("ascii, text beyond Latin-1")
+            << int(ctAscii) << u"Ĳssel – ok"_s << true << QStringList{u"text/plain;utf-8"_s};
         QTest::newRow("utf8") << int(ctUtf8) << u"Grüße"_s << true << QStringList{u"text/plain;utf-8"_s};
         QTest::newRow("html with text") << int(ctHtml) << u"Grüße"_s << true
                                         << QStringList{u"text/plain;iso-8859-1"_s, u"text/html;iso-8859-1"_s};
-        QTest::newRow("html alone") << int(ctHtml) << u"Grüße"_s << false << QStringList{u"text/html;iso-8859-1"_s};
+        QTest::newRow("html alone") << int(ctHtml) << u"Grüße"_s << false
+                                    << QStringList{u"text/html;iso-8859-1"_s};
     }
     void contentTypes()
     {
@@ -527,16 +577,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("errType"); // -1: delivered
         QTest::addColumn<QString>("errText");
         QTest::addColumn<QByteArray>("peerSaw");
-        QTest::newRow("silence") << u"silent"_s << int(stNone) << int(seSmtp) << u"did not answer within 1 seconds"_s
-                                 << QByteArray();
-        QTest::newRow("EHLO refused") << u"ehlo-refused"_s << int(stNone) << -1 << QString() << QByteArray("HELO Test\n");
-        QTest::newRow("forged reply before TLS") << u"inject"_s << int(stRequired) << -1 << QString()
-                                                 << QByteArray("TLS\nEHLO Test\nMAIL FROM");
-        QTest::newRow("TLS 1.1 only") << u"tls11"_s << int(stImplicit) << int(seNoSecure) << u"TLS handshake"_s
-                                      << QByteArray("handshake failed");
+        QTest::newRow("silence") << u"silent"_s << int(stNone) << int(seSmtp)
+                                 << u"did not answer within 1 seconds"_s << QByteArray();
+        QTest::newRow("EHLO refused")
+            << u"ehlo-refused"_s << int(stNone) << -1 << QString() << QByteArray("HELO Test\n");
+        QTest::newRow("forged reply before TLS")
+            << u"inject"_s << int(stRequired) << -1 << QString() << QByteArray("TLS\nEHLO Test\nMAIL FROM");
+        QTest::newRow("TLS 1.1 only") << u"tls11"_s << int(stImplicit) << int(seNoSecure)
+                                      << u"TLS handshake"_s << QByteArray("handshake failed");
+        QTest::newRow("no SMTP reply")
+            << u"garbage"_s << int(stNone) << int(seSmtp) << u"sent an invalid reply"_s << QByteArray();
         // More than the sockets of both sides can hold.
-        QTest::newRow("stalled data") << u"stall"_s << int(stNone) << int(seSmtp) << u"stalled for 1 seconds"_s
-                                      << QByteArray("stalled\n");
+        QTest::newRow("stalled data") << u"stall"_s << int(stNone) << int(seSmtp)
+                                      << u"stalled for 1 seconds"_s << QByteArray("stalled\n");
     }
     void scripted()
     {
@@ -591,7 +644,8 @@ private Q_SLOTS:
         QTest::newRow("no recipient") << u"recipients"_s << u"The mail has no recipient."_s;
         QTest::newRow("sender") << u"sender"_s << u"The sender address \"a b@example.test\" is not valid."_s;
         QTest::newRow("header name") << u"header"_s << u"The header name \"Bad Name\" is not valid."_s;
-        QTest::newRow("reserved header") << u"bcc"_s << u"The header \"Bcc\" is written by the mailer itself."_s;
+        QTest::newRow("reserved header")
+            << u"bcc"_s << u"The header \"Bcc\" is written by the mailer itself."_s;
     }
     void refusedBeforeConnecting()
     {
@@ -642,7 +696,8 @@ private Q_SLOTS:
         const QByteArray saved = fileBytes(file);
         QVERIFY(saved.startsWith("From: Backup <backup@example.test>\r\n"));
         QVERIFY(saved.contains("Content-Type: multipart/mixed;"));
-        QVERIFY(saved.contains("Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n filename=\"ca.pem\""));
+        QVERIFY(saved.contains(
+            "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n filename=\"ca.pem\""));
         QVERIFY(!saved.contains("hidden@"));
         m.SetAttachments({m_tmp.filePath(u"missing.txt"_s)});
         QVERIFY(!m.SaveToFile(file));

@@ -9,6 +9,7 @@ commands it received to --outdir/commands.txt.
   inject        offers STARTTLS and sends a forged reply right behind its "220"
   tls11         implicit TLS that speaks at most TLS 1.1 (--cert/--key)
   stall         answers DATA with 354 and then reads nothing more
+  garbage       greets with a line that is no SMTP reply
 """
 import argparse
 import os
@@ -33,6 +34,9 @@ def serve(conn, args, log):
         log.flush()
         return text
 
+    if args.mode == "garbage":
+        send("hello, this is no mail server")
+        time.sleep(3600)
     send("220 qvscript ready")
     while True:
         c = command()
@@ -81,7 +85,7 @@ def serve(conn, args, log):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("mode", choices=["silent", "ehlo-refused", "inject", "tls11", "stall"])
+    p.add_argument("mode", choices=["silent", "ehlo-refused", "inject", "tls11", "stall", "garbage"])
     p.add_argument("--outdir", required=True)
     p.add_argument("--cert")
     p.add_argument("--key")

@@ -62,6 +62,7 @@ class Handler:
             "rcpt_tos": envelope.rcpt_tos,
             "auth": getattr(session, "qv_mech", None),
             "tls": server.transport.get_extra_info("ssl_object") is not None,
+            "client_cert": dict(x[0] for x in (server.transport.get_extra_info("peercert") or {}).get("subject", ())),
             "headers": [k for k in msg.keys()],
             "subject": str(msg.get("subject", "")),
             "from": str(msg.get("from", "")),
@@ -124,6 +125,7 @@ def main():
     p.add_argument("--tls", choices=["none", "starttls", "implicit"], default="none")
     p.add_argument("--cert")
     p.add_argument("--key")
+    p.add_argument("--client-ca", help="demand a client certificate issued by this CA")
     p.add_argument("--auth", default="", help="offered mechanisms, comma-separated")
     p.add_argument("--auth-plaintext", action="store_true", help="offer AUTH before TLS")
     p.add_argument("--user", default="")
@@ -141,6 +143,9 @@ def main():
     if args.tls != "none":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
+        if args.client_ca:
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(args.client_ca)
 
     offered = [m for m in args.auth.split(",") if m]
     handler = Handler(args)
