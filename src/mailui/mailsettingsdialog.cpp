@@ -215,7 +215,7 @@ void TMailSettingsDialog::buildControls()
     recipientGrid->setRowStretch(3, 1);
     recipientGrid->addWidget(legend, 4, 0, 1, 2);
 
-    // Attachments and the log file.
+    // Further attachments.
     auto *attachBox = new QGroupBox(_("Attachments"), m_body);
     m_attachments = new QListWidget(attachBox);
     m_attachments->setObjectName(QStringLiteral("lvAttachments"));
@@ -227,25 +227,29 @@ void TMailSettingsDialog::buildControls()
         button(QStringLiteral("btnEditAttachment"), _("Edit…"), _("Edit selected attachment"), attachBox);
     m_removeAttachments = button(QStringLiteral("btnRemoveAttachments"), _("Remove"),
                                  _("Remove attachments from list"), attachBox);
-    m_logMode = new QComboBox(attachBox);
+    // The log file of the action and how it is attached.
+    auto *logBox = new QGroupBox(_("Log file"), m_body);
+    m_logMode = new QComboBox(logBox);
     m_logMode->setObjectName(QStringLiteral("cbLogMode"));
     m_logMode->addItems({_("Always"), _("Only on errors"), _("Never")});
     m_logMode->setToolTip(_("When the log file is attached to the mail"));
-    m_zipMode = new QComboBox(attachBox);
+    m_zipMode = new QComboBox(logBox);
     m_zipMode->setObjectName(QStringLiteral("cbZipMode"));
     m_zipMode->addItems({_("No"), _("Plain text"), _("Encrypted")});
     m_zipMode->setToolTip(_("Pack the attached log file as zip file"));
     auto *attachGrid = new QGridLayout(attachBox);
-    attachGrid->addWidget(m_attachments, 0, 0, 4, 2);
-    attachGrid->addWidget(addAttachments, 0, 2);
-    attachGrid->addWidget(editAttachment, 1, 2);
-    attachGrid->addWidget(m_removeAttachments, 2, 2);
+    attachGrid->addWidget(m_attachments, 0, 0, 4, 1);
+    attachGrid->addWidget(addAttachments, 0, 1);
+    attachGrid->addWidget(editAttachment, 1, 1);
+    attachGrid->addWidget(m_removeAttachments, 2, 1);
     attachGrid->setRowStretch(3, 1);
-    attachGrid->addWidget(labelFor(_("Attach log file:"), m_logMode, attachBox), 4, 0);
-    attachGrid->addWidget(m_logMode, 4, 1, 1, 2);
-    attachGrid->addWidget(labelFor(_("Pack log as zip file:"), m_zipMode, attachBox), 5, 0);
-    attachGrid->addWidget(m_zipMode, 5, 1, 1, 2);
-    attachGrid->setColumnStretch(1, 1);
+
+    auto *logGrid = new QGridLayout(logBox);
+    logGrid->addWidget(labelFor(_("Attach log file:"), m_logMode, logBox), 0, 0);
+    logGrid->addWidget(m_logMode, 0, 1);
+    logGrid->addWidget(labelFor(_("Pack log as zip file:"), m_zipMode, logBox), 1, 0);
+    logGrid->addWidget(m_zipMode, 1, 1);
+    logGrid->setColumnStretch(1, 1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(labelFor(_("Send mail after action:"), m_sendMail, m_body));
@@ -254,6 +258,7 @@ void TMailSettingsDialog::buildControls()
     auto *left = new QVBoxLayout;
     left->addWidget(serverBox);
     left->addWidget(messageBox);
+    left->addWidget(logBox);
     left->addStretch();
     auto *right = new QVBoxLayout;
     right->addWidget(recipientBox, 1);
@@ -262,11 +267,8 @@ void TMailSettingsDialog::buildControls()
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
 
+    m_test = button(QStringLiteral("btnTest"), _("Test"), _("Send a test mail with these settings"), m_body);
     auto *buttons = new QDialogButtonBox(m_body);
-    m_test = buttons->addButton(_("Test"), QDialogButtonBox::ActionRole);
-    m_test->setObjectName(QStringLiteral("btnTest"));
-    m_test->setToolTip(_("Send a test mail with these settings"));
-    m_test->setAutoDefault(false);
     m_ok = buttons->addButton(_("OK"), QDialogButtonBox::AcceptRole);
     m_ok->setObjectName(QStringLiteral("btnOk"));
     m_ok->setDefault(true);
@@ -278,7 +280,11 @@ void TMailSettingsDialog::buildControls()
     bodyLayout->addWidget(m_lbAction);
     bodyLayout->addLayout(top);
     bodyLayout->addLayout(columns, 1);
-    bodyLayout->addWidget(buttons);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_test);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    bodyLayout->addLayout(bottom);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_body);
 
@@ -466,6 +472,7 @@ void TMailSettingsDialog::saveHistories(bool accepted)
     if (!changed)
         return;
     try {
+        QDir().mkpath(QFileInfo(m_options.suiteIni).absolutePath());
         TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(m_options.suiteIni, false);
         m_server->save(ini, kServerSection);
         m_user->save(ini, kUserSection);

@@ -2,6 +2,7 @@
 // zip rules, the checks on OK, attachments, histories and the test mail.
 #include "common/fakedialoglayer.h"
 #include "dialogs/dialogdriver.h"
+#include "dialogs/helpkeys.h"
 #include "dialogs/historycombobox.h"
 #include "dialogs/numericedit.h"
 #include "foundation/translate.h"
@@ -275,7 +276,9 @@ private Q_SLOTS:
 
     void okReturnsTheSettingsAndKeepsHistories()
     {
-        QFile::remove(options().suiteIni);
+        // The settings folder may not exist yet.
+        MailSettingsOptions o = options();
+        o.suiteIni = m_dir.filePath(QStringLiteral("new/Quorvane.ini"));
         TMailData data = sample();
         TMailMode mode = mmError;
         qvtest::whenModal([](QWidget *w) {
@@ -287,11 +290,11 @@ private Q_SLOTS:
             child<QComboBox>(w, QStringLiteral("cbServer"))->setEditText(QStringLiteral("mail.example.org"));
             child<QPushButton>(w, QStringLiteral("btnOk"))->click();
         });
-        QVERIFY(EditMailSettings(nullptr, nullptr, QStringLiteral("Backup of Thunderbird"), data, mode, options()));
+        QVERIFY(EditMailSettings(nullptr, nullptr, QStringLiteral("Backup of Thunderbird"), data, mode, o));
         QCOMPARE(mode, mmAlways);
         QCOMPARE(data.SMTP, QStringLiteral("mail.example.org"));
 
-        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(options().suiteIni);
+        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(o.suiteIni);
         QCOMPARE(ini.ReadString(QStringLiteral("SmtpServer"), QStringLiteral("History0"), QString()),
                  QStringLiteral("mail.example.org"));
         QCOMPARE(ini.ReadString(QStringLiteral("MailUser"), QStringLiteral("History0"), QString()),
@@ -304,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(!ini.ValueExists(QStringLiteral("MailTo"), QStringLiteral("Address1")));
 
         // The next dialog offers them.
-        TMailSettingsDialog d(nullptr, nullptr, options());
+        TMailSettingsDialog d(nullptr, nullptr, o);
         d.setUp(QString(), TMailData(), mmNone);
         QCOMPARE(child<qv::HistoryComboBox>(&d, QStringLiteral("cbServer"))->items(),
                  QStringList{QStringLiteral("mail.example.org")});
@@ -482,6 +485,20 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(&d, QStringLiteral("btnTest"))->isEnabled());
     }
 
+    // F1 opens the mail topic; F11 tells what the focused field is for.
+    void helpKeys()
+    {
+        TMailSettingsDialog d(nullptr, nullptr, options());
+        d.setUp(QString(), sample(), mmNone);
+        auto *keys = d.findChild<qv::HelpKeys *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(keys);
+        QCOMPARE(keys->helpTopic(), QStringLiteral("qv-options.html#mail"));
+        QCOMPARE(qv::HelpKeys::hintOf(child<QWidget>(&d, QStringLiteral("edPort"))),
+                 QStringLiteral("Port of the SMTP server (25, 465, 587)"));
+        QCOMPARE(qv::HelpKeys::hintOf(child<QWidget>(&d, QStringLiteral("btnAddRecipient"))),
+                 QStringLiteral("Add recipient"));
+    }
+
     void placeholderGoesToTheCursor()
     {
         TMailSettingsDialog d(nullptr, nullptr, options());
@@ -529,9 +546,10 @@ private Q_SLOTS:
         data.LogMode = mmAlways;
         TMailSettingsDialog d(nullptr, &tester, options());
         d.setUp(QStringLiteral("Backup of the Thunderbird profile \"default-release\""), data, mmAlways);
-        d.resize(d.sizeHint().width() + 60, d.sizeHint().height());
+        d.resize(d.sizeHint().width() + 60, d.sizeHint().height() - 40);
         d.show();
-        child<QListWidget>(&d, QStringLiteral("lvRecipients"))->setCurrentRow(1);
+        child<QListWidget>(&d, QStringLiteral("lvRecipients"))->setCurrentRow(-1);
+        child<QPushButton>(&d, QStringLiteral("btnTest"))->setFocus();
         QTest::qWait(50);
         QDir().mkpath(dir);
         QVERIFY(d.grab().save(dir + QStringLiteral("/mail-settings.png")));
