@@ -182,9 +182,10 @@ void MailDeliveryStatusDialog::trustCertificate()
     if (!m_options.trust)
         return;
     const QString question =
-        QString(_("Trust the certificate of %1 from now on?\n\nSHA-256 fingerprint: %2\n\nOnly do this when you "
-                  "know that the server presents this certificate; it stays trusted only as long as it "
-                  "presents exactly this one."))
+        QString(
+            _("Trust the certificate of %1 from now on?\n\nSHA-256 fingerprint: %2\n\nOnly do this when you "
+              "know that the server presents this certificate; it stays trusted only as long as it "
+              "presents exactly this one."))
             .arg(m_options.host, m_options.fingerprint);
     if (qv::Dialogs()->message(qv::DialogLayer::Confirmation, windowTitle(), question, qv::DialogLayer::YesNo,
                                qv::DialogLayer::ResultNo) != qv::DialogLayer::ResultYes)
@@ -196,7 +197,8 @@ void MailDeliveryStatusDialog::trustCertificate()
         return;
     }
     m_trust->setEnabled(false);
-    qv::Dialogs()->message(qv::DialogLayer::Information, windowTitle(),
-                           QString(_("The certificate of %1 is trusted now. Send the test mail again.")).arg(m_options.host),
-                           qv::DialogLayer::Ok, qv::DialogLayer::ResultOk);
+    qv::Dialogs()->message(
+        qv::DialogLayer::Information, windowTitle(),
+        QString(_("The certificate of %1 is trusted now. Send the test mail again.")).arg(m_options.host),
+        qv::DialogLayer::Ok, qv::DialogLayer::ResultOk);
 }

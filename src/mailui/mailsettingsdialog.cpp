@@ -96,7 +96,8 @@ QPushButton *button(const QString &name, const QString &text, const QString &hin
 
 } // namespace
 
-TMailSettingsDialog::TMailSettingsDialog(QWidget *parent, IMailTester *tester, const MailSettingsOptions &options)
+TMailSettingsDialog::TMailSettingsDialog(QWidget *parent, IMailTester *tester,
+                                         const MailSettingsOptions &options)
     : QDialog(parent), m_tester(tester), m_options(options),
       m_addresses(qv::HistoryList::DefaultMaxCount, MailKeys::AddressPrefix)
 {
@@ -146,7 +147,8 @@ void TMailSettingsDialog::buildControls()
     m_port->setToolTip(_("Port of the SMTP server (25, 465, 587)"));
     m_secure = new QComboBox(serverBox);
     m_secure->setObjectName(QStringLiteral("cbSecure"));
-    m_secure->addItems({_("None"), _("If available (explicit)"), _("Require (explicit)"), _("Always (implicit)")});
+    m_secure->addItems(
+        {_("None"), _("If available (explicit)"), _("Require (explicit)"), _("Always (implicit)")});
     m_secure->setToolTip(_("Secure connection (TLS) to the server"));
     m_user = new qv::HistoryComboBox(serverBox);
     m_user->setObjectName(QStringLiteral("cbUser"));
@@ -155,7 +157,8 @@ void TMailSettingsDialog::buildControls()
     m_passwordView->setObjectName(QStringLiteral("edPassword"));
     m_passwordView->setReadOnly(true);
     m_passwordView->setToolTip(_("Password for logging in to the server"));
-    m_passwordButton = button(QStringLiteral("btnPassword"), _("Change…"), _("Enter the password"), serverBox);
+    m_passwordButton =
+        button(QStringLiteral("btnPassword"), _("Change…"), _("Enter the password"), serverBox);
     auto *serverGrid = new QGridLayout(serverBox);
     serverGrid->addWidget(labelFor(_("SMTP server:"), m_server, serverBox), 0, 0);
     serverGrid->addWidget(m_server, 0, 1);
@@ -183,7 +186,8 @@ void TMailSettingsDialog::buildControls()
     m_subject = new qv::HistoryComboBox(messageBox);
     m_subject->setObjectName(QStringLiteral("cbSubject"));
     m_subject->setToolTip(_("Subject of the mail; may contain placeholders"));
-    m_placeholder = button(QStringLiteral("btnPlaceholder"), QStringLiteral("%"), _("Insert placeholder"), messageBox);
+    m_placeholder =
+        button(QStringLiteral("btnPlaceholder"), QStringLiteral("%"), _("Insert placeholder"), messageBox);
     m_placeholder->setFixedWidth(m_placeholder->fontMetrics().horizontalAdvance(QStringLiteral("%%%")) + 16);
     auto *messageGrid = new QGridLayout(messageBox);
     messageGrid->addWidget(labelFor(_("Sender:"), m_sender, messageBox), 0, 0);
@@ -200,8 +204,10 @@ void TMailSettingsDialog::buildControls()
     m_recipients = new QListWidget(recipientBox);
     m_recipients->setObjectName(QStringLiteral("lvRecipients"));
     m_recipients->setToolTip(_("Checked: every mail, square: only on errors, empty: none"));
-    auto *addRecipient = button(QStringLiteral("btnAddRecipient"), _("Add…"), _("Add recipient"), recipientBox);
-    m_editRecipient = button(QStringLiteral("btnEditRecipient"), _("Edit…"), _("Edit recipient"), recipientBox);
+    auto *addRecipient =
+        button(QStringLiteral("btnAddRecipient"), _("Add…"), _("Add recipient"), recipientBox);
+    m_editRecipient =
+        button(QStringLiteral("btnEditRecipient"), _("Edit…"), _("Edit recipient"), recipientBox);
     m_removeRecipient =
         button(QStringLiteral("btnRemoveRecipient"), _("Remove"), _("Remove recipient"), recipientBox);
     auto *legend = new QLabel(_("Checked: every mail, square: only on errors, empty: none"), recipientBox);
@@ -221,8 +227,8 @@ void TMailSettingsDialog::buildControls()
     m_attachments->setObjectName(QStringLiteral("lvAttachments"));
     m_attachments->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_attachments->setToolTip(_("Further files attached to every mail (at most 10)"));
-    auto *addAttachments =
-        button(QStringLiteral("btnAddAttachments"), _("Select…"), _("Select files to be attached"), attachBox);
+    auto *addAttachments = button(QStringLiteral("btnAddAttachments"), _("Select…"),
+                                  _("Select files to be attached"), attachBox);
     auto *editAttachment =
         button(QStringLiteral("btnEditAttachment"), _("Edit…"), _("Edit selected attachment"), attachBox);
     m_removeAttachments = button(QStringLiteral("btnRemoveAttachments"), _("Remove"),
@@ -543,7 +549,8 @@ void TMailSettingsDialog::insertPlaceholder()
 QListWidgetItem *TMailSettingsDialog::addRecipient(const TMailRecipient &recipient, int row)
 {
     auto *item = new QListWidgetItem(recipient.Address);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemIsUserTristate);
     item->setCheckState(checkStateOf(recipient.State));
     if (row < 0 || row > m_recipients->count())
         row = m_recipients->count();
@@ -698,8 +705,9 @@ void TMailSettingsDialog::removeAttachments()
     const QList<QListWidgetItem *> selected = m_attachments->selectedItems();
     if (selected.isEmpty())
         return;
-    if (qv::Dialogs()->message(qv::DialogLayer::Confirmation, windowTitle(), _("Remove selected attachments?"),
-                               qv::DialogLayer::YesNo, qv::DialogLayer::ResultYes) != qv::DialogLayer::ResultYes)
+    if (qv::Dialogs()->message(qv::DialogLayer::Confirmation, windowTitle(),
+                               _("Remove selected attachments?"), qv::DialogLayer::YesNo,
+                               qv::DialogLayer::ResultYes) != qv::DialogLayer::ResultYes)
         return;
     qDeleteAll(selected);
     updateButtons();

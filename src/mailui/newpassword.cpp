@@ -10,7 +10,8 @@ bool NewPassword(QWidget *parent, const QString &title, QString &password, bool 
                                            password);
 }
 
-qv::PasswordDialog::Options NewPasswordOptions(const QString &title, bool confirm, bool showText, int minLength)
+qv::PasswordDialog::Options NewPasswordOptions(const QString &title, bool confirm, bool showText,
+                                               int minLength)
 {
     qv::PasswordDialog::Options o;
     o.title = title;

@@ -16,4 +16,5 @@ bool NewPassword(QWidget *parent, const QString &title, QString &password, bool 
                  int minLength);
 
 // The dialog options NewPassword uses, for callers that place or adapt the dialog.
-qv::PasswordDialog::Options NewPasswordOptions(const QString &title, bool confirm, bool showText, int minLength);
+qv::PasswordDialog::Options NewPasswordOptions(const QString &title, bool confirm, bool showText,
+                                               int minLength);

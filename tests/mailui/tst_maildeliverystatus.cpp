@@ -5,6 +5,7 @@
 #include "mailui/maildeliverystatus.h"
 #include "mailui/mailtester.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -64,7 +65,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&d, QStringLiteral("imgIcon"))->isVisibleTo(&d), icon);
         QVERIFY(!child<QLabel>(&d, QStringLiteral("imgIcon"))->pixmap().isNull());
         QCOMPARE(child<QPushButton>(&d, QStringLiteral("btnTrust"))->isVisibleTo(&d), trust);
-        QCOMPARE(child<QGroupBox>(&d, QStringLiteral("gbLog"))->title(), QStringLiteral("SMTP communication log"));
+        QCOMPARE(child<QGroupBox>(&d, QStringLiteral("gbLog"))->title(),
+                 QStringLiteral("SMTP communication log"));
         // No log file: nothing to show or delete.
         QVERIFY(!child<QPushButton>(&d, QStringLiteral("btnShowLog"))->isEnabled());
         QVERIFY(!child<QPushButton>(&d, QStringLiteral("btnDeleteLog"))->isEnabled());
@@ -154,15 +156,18 @@ private Q_SLOTS:
     void widthFollowsTheText()
     {
         const QFontMetrics fm(QApplication::font());
-        const QString text = QStringLiteral("Error during mail delivery (SMTP: mail.example.com:25)\n - short");
-        const int line = fm.horizontalAdvance(QStringLiteral("Error during mail delivery (SMTP: mail.example.com:25)"));
+        const QString text =
+            QStringLiteral("Error during mail delivery (SMTP: mail.example.com:25)\n - short");
+        const int line =
+            fm.horizontalAdvance(QStringLiteral("Error during mail delivery (SMTP: mail.example.com:25)"));
         QCOMPARE(MailDeliveryStatusDialog::widthFor(text, fm, 40, 5000), line + line / 10 + 40);
         QCOMPARE(MailDeliveryStatusDialog::widthFor(text, fm, 40, 300), 300);
 
         // A long line makes the window as wide as the screen, not wider.
         MailDeliveryStatusDialog d;
         MailDeliveryStatusDialog::Options o;
-        o.text = QStringLiteral("Error during mail delivery (SMTP: x:25)\n - ") + QStringLiteral("word ").repeated(200);
+        o.text = QStringLiteral("Error during mail delivery (SMTP: x:25)\n - ") +
+                 QStringLiteral("word ").repeated(200);
         o.icon = MailDeliveryStatusDialog::ErrorIcon;
         d.setUp(o);
         const int screen = d.screen()->availableGeometry().width();
@@ -171,6 +176,25 @@ private Q_SLOTS:
         d.setUp(o);
         QVERIFY(d.width() < screen);
         QVERIFY(d.width() >= fm.horizontalAdvance(QStringLiteral("Mail notifications were sent to:")));
+    }
+
+    // Run by hand: QV_SCREENSHOT_DIR=docs/screenshots build/tests/tst_maildeliverystatus writeScreenshot
+    void writeScreenshot()
+    {
+        const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set QV_SCREENSHOT_DIR to write docs/screenshots/mail-delivery-status.png");
+        MailDeliveryStatusDialog d;
+        MailDeliveryStatusDialog::Options o;
+        o.text = QStringLiteral("Error during mail delivery (SMTP: smtp.example.com:587)\n"
+                                " - Could not deliver mail to nobody@example.com!");
+        o.icon = MailDeliveryStatusDialog::ErrorIcon;
+        o.logFile = writeLog();
+        d.setUp(o);
+        d.show();
+        QTest::qWait(50);
+        QDir().mkpath(dir);
+        QVERIFY(d.grab().save(dir + QStringLiteral("/mail-delivery-status.png")));
     }
 };
 

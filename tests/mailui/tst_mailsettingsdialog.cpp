@@ -223,13 +223,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("server") << "SMTP" << "Please specify an SMTP server!"
+        QTest::newRow("server") << "SMTP"
+                                << "Please specify an SMTP server!"
                                 << "cbServer";
-        QTest::newRow("user") << "Username" << "Please specify a user name!"
+        QTest::newRow("user") << "Username"
+                              << "Please specify a user name!"
                               << "cbUser";
-        QTest::newRow("recipients") << "Recipients" << "Please specify at least one recipient!"
+        QTest::newRow("recipients") << "Recipients"
+                                    << "Please specify at least one recipient!"
                                     << "lvRecipients";
-        QTest::newRow("reply address") << "ReplyTo" << "Please specify a valid reply address!"
+        QTest::newRow("reply address") << "ReplyTo"
+                                       << "Please specify a valid reply address!"
                                        << "cbSender";
     }
     void okChecksEachField()
@@ -259,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(fake.asked.first().text, message);
         QWidget *expected = child<QWidget>(&d, focus);
         QWidget *has = d.focusWidget();
-        QVERIFY2(has == expected || expected->isAncestorOf(has), qPrintable(has ? has->objectName() : QString()));
+        QVERIFY2(has == expected || expected->isAncestorOf(has),
+                 qPrintable(has ? has->objectName() : QString()));
     }
 
     // An address as sender makes a name-only reply-to acceptable.
@@ -283,7 +288,8 @@ private Q_SLOTS:
         TMailMode mode = mmError;
         qvtest::whenModal([](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("E-Mail configuration"));
-            QCOMPARE(child<QLabel>(w, QStringLiteral("lbAction"))->text(), QStringLiteral("Backup of Thunderbird"));
+            QCOMPARE(child<QLabel>(w, QStringLiteral("lbAction"))->text(),
+                     QStringLiteral("Backup of Thunderbird"));
             auto *send = child<QComboBox>(w, QStringLiteral("cbSendMail"));
             QCOMPARE(send->currentText(), QStringLiteral("Only on errors"));
             send->setCurrentIndex(1);
@@ -358,7 +364,8 @@ private Q_SLOTS:
         QCOMPARE(list->item(1)->text(), QStringLiteral("benno@example.com"));
         QCOMPARE(list->item(1)->checkState(), Qt::PartiallyChecked); // the mark stays
 
-        fake.messageAnswers = {qv::DialogLayer::ResultNo, qv::DialogLayer::ResultYes, qv::DialogLayer::ResultYes};
+        fake.messageAnswers = {qv::DialogLayer::ResultNo, qv::DialogLayer::ResultYes,
+                               qv::DialogLayer::ResultYes};
         child<QPushButton>(&d, QStringLiteral("btnRemoveRecipient"))->click();
         QCOMPARE(list->count(), 4);
         QCOMPARE(fake.asked.last().text, QStringLiteral("Remove recipient:\nbenno@example.com\nfrom list?"));
@@ -513,7 +520,8 @@ private Q_SLOTS:
             child<QPushButton>(w, QStringLiteral("btnOk"))->click();
         });
         child<QPushButton>(&d, QStringLiteral("btnPlaceholder"))->click();
-        QVERIFY2(subject->currentText().startsWith(QStringLiteral("Backup %")), qPrintable(subject->currentText()));
+        QVERIFY2(subject->currentText().startsWith(QStringLiteral("Backup %")),
+                 qPrintable(subject->currentText()));
         QVERIFY(subject->currentText().endsWith(QStringLiteral("% done")));
     }
 

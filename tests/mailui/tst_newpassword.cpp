@@ -23,11 +23,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("refusal"); // start of the message; empty: taken
         QTest::newRow("windows-1252 letters") << QStringLiteral("Pässwörd€…") << false << "";
-        QTest::newRow("polish letter") << QStringLiteral("Łódź-2024") << false << "Character 1 of the password";
-        QTest::newRow("emoji, confirmed") << QStringLiteral("key\U0001F511key") << true << "Character 4 of the password";
+        QTest::newRow("polish letter")
+            << QStringLiteral("Łódź-2024") << false << "Character 1 of the password";
+        QTest::newRow("emoji, confirmed")
+            << QStringLiteral("key\U0001F511key") << true << "Character 4 of the password";
         QTest::newRow("64 characters") << QString(64, QLatin1Char('x')) << false << "";
-        QTest::newRow("65 characters") << QString(65, QLatin1Char('x')) << true
-                                       << "The password is longer than 64 characters.";
+        QTest::newRow("65 characters")
+            << QString(65, QLatin1Char('x')) << true << "The password is longer than 64 characters.";
     }
     void refusesWhatCannotBeStored()
     {
@@ -46,7 +48,8 @@ private Q_SLOTS:
                 child<QPushButton>(w, QStringLiteral("btnCancel"))->click();
             }
         });
-        const bool ok = NewPassword(nullptr, QStringLiteral("E-Mail configuration"), result, confirm, false, 8);
+        const bool ok =
+            NewPassword(nullptr, QStringLiteral("E-Mail configuration"), result, confirm, false, 8);
         QCOMPARE(ok, refusal.isEmpty());
         QCOMPARE(result, ok ? password : QStringLiteral("old"));
         if (refusal.isEmpty()) {
