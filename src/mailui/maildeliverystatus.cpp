@@ -4,6 +4,8 @@
 #include "dialogs/showtextdialog.h"
 #include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
+#include "foundation/unicodeinifile.h"
+#include "foundation/viewer/printersettingsfile.h"
 #include "mailtester.h"
 
 #include <QApplication>
@@ -123,12 +125,14 @@ void MailDeliveryStatusDialog::Show(QWidget *parent, const Options &options)
 }
 
 MailDeliveryStatusDialog::Options MailDeliveryStatusDialog::optionsFor(const MailTestOutcome &outcome,
-                                                                       IMailTester *tester)
+                                                                       IMailTester *tester,
+                                                                       const QString &suiteIni)
 {
     Options o;
     o.text = outcome.text;
     o.icon = outcome.result == MailTestOutcome::Delivered ? InformationIcon : ErrorIcon;
     o.logFile = outcome.logFile;
+    o.suiteIni = suiteIni;
     if (outcome.certificateError && tester) {
         o.host = outcome.host + QLatin1Char(':') + QString::number(outcome.port);
         o.fingerprint = outcome.fingerprint;
@@ -150,12 +154,17 @@ void MailDeliveryStatusDialog::showLog()
     updateLogButtons();
     if (!m_showLog->isEnabled())
         return;
+    // The viewer prints with the suite's printer settings, as it does for the backup logs.
+    qv::TPrinterSettings printer;
+    if (!m_options.suiteIni.isEmpty())
+        printer = qv::PrinterSettingsFile::read(TUnicodeIniFile::CreateForRead(m_options.suiteIni));
     TShowTextDialog viewer(this);
     viewer.Execute(_("SMTP communication log"), m_options.logFile, QString(), QString(), QString(), QString(),
                    QString(), QString(), QString(_("Log files|*.%1|all|*.*")).arg(QStringLiteral("log")),
                    QPoint(-1, -1), 0, stModal,
                    TShowTextDialog::sbOpen | TShowTextDialog::sbPrint | TShowTextDialog::sbSearch |
-                       TShowTextDialog::sbFont | TShowTextDialog::sbCodePage);
+                       TShowTextDialog::sbFont | TShowTextDialog::sbCodePage,
+                   printer);
     updateLogButtons();
 }
 

@@ -23,7 +23,8 @@ public:
     struct Options {
         QString text;
         IconKind icon = NoIcon;
-        QString logFile; // the log buttons work only while this file exists
+        QString logFile;  // the log buttons work only while this file exists
+        QString suiteIni; // the suite's settings file with the viewer's printer settings (optional)
         // With `trust` set the trust button is shown; it asks first (default No) and then
         // calls `trust`, which returns false with a user-visible *error when it fails.
         std::function<bool(QString *error)> trust;
@@ -36,7 +37,8 @@ public:
     void setUp(const Options &options);
     static void Show(QWidget *parent, const Options &options);
     // The options that show a test mail's outcome; `tester` records a trusted certificate.
-    static Options optionsFor(const MailTestOutcome &outcome, IMailTester *tester);
+    static Options optionsFor(const MailTestOutcome &outcome, IMailTester *tester,
+                              const QString &suiteIni = QString());
 
     // The width the text wants: 110 % of its widest line plus `chrome` (icon, margins),
     // at most `screenWidth`.

@@ -748,7 +748,8 @@ void TMailSettingsDialog::testSettings()
     m_testing = false;
     if (outcome.result == MailTestOutcome::Cancelled)
         return;
-    MailDeliveryStatusDialog::Show(this, MailDeliveryStatusDialog::optionsFor(outcome, m_tester));
+    MailDeliveryStatusDialog::Show(
+        this, MailDeliveryStatusDialog::optionsFor(outcome, m_tester, m_options.suiteIni));
 }
 
 bool EditMailSettings(QWidget *parent, IMailTester *tester, const QString &action, TMailData &data,
