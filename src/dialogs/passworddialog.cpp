@@ -3,13 +3,13 @@
 #include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
 #include "helpkeys.h"
+#include "qualitybar.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -35,10 +35,9 @@ PasswordDialog::PasswordDialog(QWidget *parent) : QDialog(parent)
     m_show->setObjectName(QStringLiteral("cbShow"));
     m_lbQuality = new QLabel(_("Quality:"), this);
     m_lbQuality->setObjectName(QStringLiteral("lbQuality"));
-    m_quality = new QProgressBar(this);
+    m_quality = new QualityBar(this);
     m_quality->setObjectName(QStringLiteral("pbQuality"));
-    m_quality->setRange(0, 100);
-    m_quality->setFormat(QStringLiteral("%p%"));
+    m_lbQuality->setBuddy(m_quality);
 
     auto *buttons = new QDialogButtonBox(this);
     auto *ok = buttons->addButton(_("OK"), QDialogButtonBox::AcceptRole);
@@ -93,6 +92,11 @@ QString PasswordDialog::password() const
 
 QString PasswordDialog::check(const Options &options, const QString &password, const QString &confirmation)
 {
+    if (options.validator) {
+        const QString problem = options.validator(password);
+        if (!problem.isEmpty())
+            return problem;
+    }
     if (options.enforceMinLength && !password.isEmpty() && password.size() < options.minLength)
         return QString(_("Minimum length of password is %u characters"))
             .replace(QLatin1String("%u"), QString::number(options.minLength));
@@ -108,7 +112,10 @@ void PasswordDialog::accept()
         Dialogs()->message(DialogLayer::Error, windowTitle(), message, DialogLayer::Ok,
                            DialogLayer::ResultOk);
         const bool mismatch = message == _("Passwords do not match!");
-        (mismatch ? m_confirm : m_password)->setFocus();
+        QLineEdit *field = mismatch ? m_confirm : m_password;
+        field->setFocus();
+        if (!mismatch)
+            field->selectAll();
         return;
     }
     QDialog::accept();

@@ -11,9 +11,10 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 
 namespace qv {
+
+class QualityBar;
 
 // Asks for a password: hidden while typed, optionally with a "Show password" switch, a
 // second entry that must match and a quality bar. Controls: lbPassword, edPassword,
@@ -30,6 +31,9 @@ public:
         int minLength = 0;                           // an empty password is still accepted
         bool enforceMinLength = true;                // false: the minimum only affects the quality bar
         std::function<int(const QString &)> quality; // 0..100; none: no bar
+        // Why a password cannot be taken (for example because it cannot be stored
+        // unchanged), or an empty text; none: every password is fine.
+        std::function<QString(const QString &)> validator;
         QPoint pos = DialogPlacement::none();
     };
 
@@ -37,8 +41,8 @@ public:
 
     void setUp(const Options &options, const QString &password);
     QString password() const;
-    // Refuses (with a message, the dialog staying open) a too short password or
-    // entries that differ.
+    // Refuses (with a message, the dialog staying open) a password the validator refuses,
+    // a too short password or entries that differ.
     void accept() override;
 
     // True on OK, with `password` set; unchanged on cancel.
@@ -59,7 +63,7 @@ private:
     QLineEdit *m_confirm;
     QCheckBox *m_show;
     QLabel *m_lbQuality;
-    QProgressBar *m_quality;
+    QualityBar *m_quality;
 };
 
 } // namespace qv
