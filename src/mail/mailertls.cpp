@@ -26,9 +26,5 @@ TMailerTls TMailerTls::FromSettingsFolder(const QString &folder)
 
 TMailerTls TMailerTls::Default()
 {
-    const QString appData = qv::ApplicationDataFolder();
-    QString folder = qv::GetSuiteSettingsFolder(qv::GetDefaultFolders().AppPath);
-    if (!folder.isEmpty() && !qv::IsAbsolutePath(folder) && !appData.isEmpty())
-        folder = qv::AddSeparator(appData) + folder;
-    return FromSettingsFolder(folder);
+    return FromSettingsFolder(qv::SuiteSettingsFolder());
 }

@@ -11,6 +11,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicodeinifile.h"
 #include "mail/mailkeys.h"
+#include "mail/mailtest.h"
 #include "maildeliverystatus.h"
 #include "mailtester.h"
 #include "newpassword.h"
@@ -395,25 +396,30 @@ void TMailSettingsDialog::getData(TMailData &data, TMailMode &mode) const
 
 QString TMailSettingsDialog::checkSettings(QWidget **focus) const
 {
-    QWidget *field = nullptr;
-    QString message;
-    if (m_server->currentText().trimmed().isEmpty()) {
-        field = m_server;
-        message = _("Please specify an SMTP server!");
-    } else if (m_user->currentText().trimmed().isEmpty()) {
-        field = m_user;
-        message = _("Please specify a user name!");
-    } else if (m_recipients->count() == 0) {
-        field = m_recipients;
-        message = _("Please specify at least one recipient!");
-    } else if (!m_sender->currentText().contains(QLatin1Char('@')) &&
-               !m_replyTo->currentText().contains(QLatin1Char('@'))) {
-        field = m_sender;
-        message = _("Please specify a valid reply address!");
+    TMailData data;
+    TMailMode mode;
+    getData(data, mode);
+    const TMailCheck check = CheckMailSettings(data);
+    if (focus) {
+        switch (check.Field) {
+        case mfServer:
+            *focus = m_server;
+            break;
+        case mfUser:
+            *focus = m_user;
+            break;
+        case mfRecipients:
+            *focus = m_recipients;
+            break;
+        case mfReplyTo:
+            *focus = m_sender;
+            break;
+        case mfNone:
+            *focus = nullptr;
+            break;
+        }
     }
-    if (focus)
-        *focus = field;
-    return message;
+    return check.Message;
 }
 
 bool TMailSettingsDialog::refuse(const QString &message, QWidget *focus)

@@ -10,6 +10,8 @@ struct ToolCommand {
     QString name;
     QString usage; // one line per form, shown by --help
     std::function<int(const QStringList &)> run;
+    // True when these arguments open a window: qvtool then starts as a GUI application.
+    std::function<bool(const QStringList &)> opensWindow = {};
 };
 
 // Each subcommand group registers its commands from a static object in its own file.
@@ -21,6 +23,6 @@ public:
 const QList<ToolCommand> &RegisteredToolCommands();
 
 // Shared output helpers: text is written as UTF-8.
-void ToolOut(const QString &text);  // stdout, with a line end
-void ToolErr(const QString &text);  // stderr, with a line end
+void ToolOut(const QString &text);        // stdout, with a line end
+void ToolErr(const QString &text);        // stderr, with a line end
 int ToolUsageError(const QString &usage); // prints "usage: ..." and returns 2

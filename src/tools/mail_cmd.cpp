@@ -6,6 +6,7 @@
 #include "mail/maildata.h"
 #include "mail/mailkeys.h"
 #include "mail/storedpassword.h"
+#include "mailsend_cmd.h"
 #include "tasks/taskkeys.h"
 
 #include <QFile>
@@ -21,7 +22,22 @@ const QString kUsage = QStringLiteral(
     "                             \"****\" unless --reveal); section Mail unless --section\n"
     "mail set [--section S] TASKFILE FIELD=VALUE...\n"
     "                             change mail settings; a password value \"-\" is read from stdin;\n"
-    "                             Attachments=PATH once per file (the first one replaces the list)");
+    "                             Attachments=PATH once per file (the first one replaces the list)\n"
+    "mail test [--section S] [--ca-file F] [--timeout SEC] [--log F] TASKFILE\n"
+    "                             send the test mail to every listed recipient; exit 0 delivered,\n"
+    "                             1 failed, 2 bad settings; --log appends the SMTP conversation\n"
+    "                             (default: the engine's log folder, QvSmtp.log)\n"
+    "mail send [--section S] [--ca-file F] [--timeout SEC] [--log F] [--subject S]\n"
+    "          [--body TEXT|--body-file F|-] [--attach F[|TYPE]]... [--errors] [--continue]\n"
+    "          [--save F] TASKFILE\n"
+    "                             send a mail to the unmarked recipients (--errors: also the \"#\"\n"
+    "                             ones); --continue goes on past refused recipients; --save writes\n"
+    "                             the message to F instead of sending it\n"
+    "mail edit [--section S] TASKFILE\n"
+    "                             the \"E-Mail configuration\" window for the task file (needs a\n"
+    "                             display); OK saves the settings and whether mail is sent\n"
+    "mail trust HOST:PORT SHA256 | --remove HOST:PORT | --list\n"
+    "                             trust exactly this server certificate although it does not verify");
 
 const QString &kDefaultSection = BujKeys::Mail;
 
@@ -112,17 +128,10 @@ int runShow(const QStringList &args)
     const qsizetype at = parseOptions(args, true, &reveal, &section);
     if (at < 0 || at != args.size() - 1)
         return ToolUsageError(kUsage);
-    const QString file = args.at(at);
-    if (!QFileInfo(file).isFile())
-        return fail(QString(_("The file \"%1\" does not exist.")).arg(file));
-    const auto ini = TUnicodeIniFile::CreateForRead(file);
-    if (!ini.LoadError().isEmpty())
-        return fail(QString(_("Cannot read \"%1\": %2")).arg(file, ini.LoadError()));
-    if (!ini.SectionExists(section))
-        return fail(QString(_("The file \"%1\" has no section [%2].")).arg(file, section));
-
     TMailData data;
-    ReadMailData(ini, section, data);
+    QString error;
+    if (!LoadMailData(args.at(at), section, data, &error))
+        return fail(error);
     const auto line = [](Field f, const QString &value) {
         ToolOut(QLatin1String(kFieldNames[f]) + QLatin1Char('=') + value);
     };
@@ -270,9 +279,19 @@ int run(const QStringList &args)
         return runShow(args.mid(1));
     if (args.first() == QLatin1String("set"))
         return runSet(args.mid(1));
+    if (args.first() == QLatin1String("test"))
+        return RunMailTestCommand(args.mid(1));
+    if (args.first() == QLatin1String("send"))
+        return RunMailSendCommand(args.mid(1));
+    if (args.first() == QLatin1String("trust"))
+        return RunMailTrustCommand(args.mid(1));
+    if (args.first() == QLatin1String("edit"))
+        return RunMailEditCommand(args.mid(1));
     return ToolUsageError(kUsage);
 }
 
-const ToolCommandRegistrar registrar{{QStringLiteral("mail"), kUsage, run}};
+const ToolCommandRegistrar registrar{{QStringLiteral("mail"), kUsage, run, [](const QStringList &args) {
+                                          return !args.isEmpty() && args.first() == QLatin1String("edit");
+                                      }}};
 
 } // namespace

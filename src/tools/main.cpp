@@ -2,7 +2,10 @@
 #include "command.h"
 #include "foundation/translate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -53,19 +56,36 @@ int ToolUsageError(const QString &usage)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Most commands need no display; the few that open a window get a GUI application.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QString::fromLocal8Bit(argv[i]));
+    const ToolCommand *command = nullptr;
+    if (!raw.isEmpty())
+        for (const ToolCommand &c : RegisteredToolCommands())
+            if (c.name == raw.first())
+                command = &c;
+    std::unique_ptr<QCoreApplication> app;
+    if (command && command->opensWindow && command->opensWindow(raw.mid(1))) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            ToolErr(QStringLiteral("qvtool: \"%1\" opens a window and needs a display")
+                        .arg(raw.join(QLatin1Char(' '))));
+            return 2;
+        }
+        app = std::make_unique<QApplication>(argc, argv);
+    } else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const ToolCommand &c : RegisteredToolCommands()) {
-        if (c.name == name) {
-            const int rc = c.run(args);
-            std::fflush(stdout);
-            return rc;
-        }
+    if (command) {
+        const int rc = command->run(args);
+        std::fflush(stdout);
+        return rc;
     }
     ToolErr(QStringLiteral("qvtool: unknown command \"%1\" (see qvtool --help)").arg(name));
     return 2;
