@@ -5,6 +5,7 @@
 #include "foundation/writefilestreamerror.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 namespace SmtpTrust {
@@ -117,7 +118,20 @@ bool Add(const QString &iniFile, const QString &host, int port, const QString &s
             *error = _("A SHA-256 fingerprint has 64 hexadecimal digits.");
         return false;
     }
+    // The settings folder of a fresh account may not exist yet.
+    const QString folder = QFileInfo(iniFile).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QString(_("The folder \"%1\" cannot be created.")).arg(folder);
+        return false;
+    }
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(iniFile, false);
+    // A settings file that could not be read must not be replaced by one holding only this key.
+    if (!ini.LoadError().isEmpty()) {
+        if (error)
+            *error = QString(_("Cannot read \"%1\": %2")).arg(iniFile, ini.LoadError());
+        return false;
+    }
     ini.WriteString(kSection, Key(host, port), value);
     return save(ini, error);
 }
@@ -127,6 +141,11 @@ bool Remove(const QString &iniFile, const QString &host, int port, QString *erro
     if (!QFileInfo(iniFile).isFile())
         return true;
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(iniFile, false);
+    if (!ini.LoadError().isEmpty()) {
+        if (error)
+            *error = QString(_("Cannot read \"%1\": %2")).arg(iniFile, ini.LoadError());
+        return false;
+    }
     if (!ini.ValueExists(kSection, Key(host, port)))
         return true;
     ini.DeleteKey(kSection, Key(host, port));

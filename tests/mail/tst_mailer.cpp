@@ -350,6 +350,19 @@ private Q_SLOTS:
         QCOMPARE(host, u"::1"_s);
         QCOMPARE(port, 465);
         QVERIFY(!SmtpTrust::ParseHostPort(u"mail.example"_s, &host, &port));
+
+        // A fresh account: the settings folder is made; a settings file that cannot be read
+        // is left as it is.
+        const QString fresh = m_tmp.filePath(u"fresh/Quorvane6/Quorvane.ini"_s);
+        QVERIFY(SmtpTrust::Add(fresh, u"mail.example"_s, 465, fp));
+        QCOMPARE(SmtpTrust::Find(fresh, u"mail.example"_s, 465), QString(64, u'A'));
+        QVERIFY(QFile::setPermissions(fresh, QFileDevice::Permissions()));
+        if (!QFile(fresh).open(QIODevice::ReadOnly)) { // root reads anything
+            QString error;
+            QVERIFY(!SmtpTrust::Add(fresh, u"other.example"_s, 25, fp, &error));
+            QVERIFY(!error.isEmpty());
+        }
+        QVERIFY(QFile::setPermissions(fresh, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 
     // A refused recipient ends the transaction or is skipped, as chosen.
