@@ -90,15 +90,21 @@ for mode in plain starttls; do
     fi
     r[$mode-ours]="$(run_case "qvtool mail send" "$qvtool" mail send "${tls_ours[@]}" --subject Bench --body Bench \
         --attach "$work/attachment.bin" "$work/task.buj")"
+    r[$mode-base]="$(run_case "qvtool mail send, no file" "$qvtool" mail send "${tls_ours[@]}" --subject Bench --body Bench \
+        "$work/task.buj")"
     r[$mode-swaks]="$(run_case "swaks --attach @FILE" swaks --server 127.0.0.1 --port "$port" "${tls_swaks[@]}" \
         --from bench@example.org --to to@example.org --header "Subject: Bench" --body Bench \
         --attach "@$work/attachment.bin" --suppress-data)"
 done
 
 echo "== ratios ours/swaks (goals: wall <= 1.0, cpu <= 0.5; peak < 3x the attachment)"
+echo "   (peak counts the shared Qt and OpenSSL libraries too; 'cost' is the peak above the same"
+echo "    send without the attachment)"
 for mode in plain starttls; do
     read -r ow oc orss <<< "${r[$mode-ours]}"
+    read -r _ _ brss <<< "${r[$mode-base]}"
     read -r sw sc _ <<< "${r[$mode-swaks]}"
-    awk -v m="$mode" -v ow="$ow" -v oc="$oc" -v sw="$sw" -v sc="$sc" -v rss="$orss" -v mb="$size_mb" \
-        'BEGIN { printf "  %-9s wall %.2f   cpu %.2f   peak %.2fx the attachment\n", m, ow / sw, (sc > 0 ? oc / sc : 0), rss * 1024 / (mb * 1000 * 1000) }'
+    awk -v m="$mode" -v ow="$ow" -v oc="$oc" -v sw="$sw" -v sc="$sc" -v rss="$orss" -v base="$brss" -v mb="$size_mb" \
+        'BEGIN { att = mb * 1000 * 1000 / 1024;
+                 printf "  %-9s wall %.2f   cpu %.2f   peak %.2fx the attachment, cost %.2fx\n", m, ow / sw, (sc > 0 ? oc / sc : 0), rss / att, (rss - base) / att }'
 done

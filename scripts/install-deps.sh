@@ -10,7 +10,7 @@ packages=(
     zlib1g-dev libdeflate-dev libssl-dev nettle-dev libpcre2-dev libacl1-dev libudev-dev
     # test peers and tools the tests drive
     gzip zip unzip p7zip-full pigz inotify-tools rsync python3 python3-dbusmock dbus
-    python3-aiosmtpd python3-cryptography desktop-file-utils xauth xvfb poppler-utils openssl
+    python3-aiosmtpd python3-cryptography desktop-file-utils xauth xvfb poppler-utils openssl swaks
     # fonts for offscreen rendering and printed pages
     fonts-dejavu-core
 )
