@@ -19,6 +19,9 @@ TMailerTls TMailerTls::FromSettingsFolder(const QString &folder)
         QFileInfo(dir + QStringLiteral("quorvane.key")).isFile()) {
         tls.CertFile = dir + QStringLiteral("quorvane.crt");
         tls.KeyFile = dir + QStringLiteral("quorvane.key");
+        // The suite's client keys are encrypted with this fixed passphrase; an unencrypted key
+        // ignores it.
+        tls.KeyPassword = QByteArrayLiteral("QvMailClient#6");
     }
     tls.TrustIni = dir + QStringLiteral("Quorvane.ini");
     return tls;
