@@ -77,10 +77,13 @@ void DirsentryMonitor::LoadSettings(const DirsentryConfig &defaults)
         for (auto &e : m_entries) {
             if (e->BuTask != r.task || e->Dir != r.dir)
                 continue;
+            const QString file = DirsentrySettings::PendingFileName(e->Dir, r.file);
+            if (file.isEmpty())
+                continue;
             if (r.op == '+')
-                e->FileList.Add(r.file);
+                e->FileList.Add(file);
             else
-                e->FileList.Remove(r.file);
+                e->FileList.Remove(file);
         }
     }
     if (!changes.isEmpty() || damaged > 0)
@@ -153,7 +156,8 @@ void DirsentryMonitor::AddLog(const QString &text)
 {
     if (m_log.IsOpen() && !m_log.Write(text)) {
         // The file is closed now; the pass goes on and the view still gets every line.
-        Q_EMIT LogLine(QStringLiteral("  *** ") + QString(_("Log file could not be written: %1")).arg(m_log.LastError()));
+        Q_EMIT LogLine(QStringLiteral("  *** ") +
+                       QString(_("Log file could not be written: %1")).arg(m_log.LastError()));
     }
     Q_EMIT LogLine(text);
 }
@@ -530,9 +534,10 @@ void DirsentryMonitor::Rescan(int id)
             m_journal.Added(e->BuTask, e->Dir, rel);
         }
     }
-    AddLog(QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id)
-           + QStringLiteral(": ")
-           + QString(_("Changes were lost; the directory was scanned again and %1 file(s) queued.")).arg(queued));
+    AddLog(
+        QStringLiteral("  *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(id) +
+        QStringLiteral(": ") +
+        QString(_("Changes were lost; the directory was scanned again and %1 file(s) queued.")).arg(queued));
 }
 
 void DirsentryMonitor::Tick()
@@ -569,7 +574,8 @@ void DirsentryMonitor::StartBackup(bool wait)
         pending = pending || (e->MonStatus == mtEnabled && !e->FileList.IsEmpty());
     if (pending) {
         if (m_config.writeLog && !m_log.IsOpen() && !m_log.Open(m_services.now().date()))
-            Q_EMIT LogLine(QStringLiteral("  *** ") + QString(_("Log file could not be opened: %1")).arg(m_log.LastError()));
+            Q_EMIT LogLine(QStringLiteral("  *** ") +
+                           QString(_("Log file could not be opened: %1")).arg(m_log.LastError()));
         m_lastPassStart = m_services.now();
         for (size_t i = 0; i < m_entries.size(); ++i) {
             TMonTask *e = m_entries[i].get();
@@ -592,8 +598,9 @@ void DirsentryMonitor::StartBackup(bool wait)
                     shown = DestinationLayout::DrivePart(dest);
                 if (shown.isEmpty())
                     shown = dest; // Linux paths have no drive part; name the place itself
-                AddLog(QStringLiteral(" *** ") + NowText() + QStringLiteral(" - ") + StatusTexts::EntryNumber(n)
-                       + QStringLiteral(": ") + QString(_("Drive \"%1\" not ready!")).arg(shown));
+                AddLog(QStringLiteral(" *** ") + NowText() + QStringLiteral(" - ") +
+                       StatusTexts::EntryNumber(n) + QStringLiteral(": ") +
+                       QString(_("Drive \"%1\" not ready!")).arg(shown));
                 ++e->ErrCount;
                 continue;
             }
@@ -708,9 +715,10 @@ void DirsentryMonitor::CheckErrors(int threshold)
     if (!worst || threshold >= worst->ErrCount)
         return;
     const QString crlf = QStringLiteral("\r\n");
-    QString text = QString(_("Backup destination \"%1\" not available!")).arg(worst->DestDir) + crlf
-                   + QString(_("Monitored directory \"%1\"")).arg(StatusTexts::EntryNumber(number) + QStringLiteral(": ") + worst->Dir)
-                   + crlf;
+    QString text = QString(_("Backup destination \"%1\" not available!")).arg(worst->DestDir) + crlf +
+                   QString(_("Monitored directory \"%1\""))
+                       .arg(StatusTexts::EntryNumber(number) + QStringLiteral(": ") + worst->Dir) +
+                   crlf;
     if (threshold > 0)
         text += QString(_("This was the case with the last %1 backups.")).arg(worst->ErrCount) + crlf;
     text += _("Please check that the backup medium is connected correctly!");

@@ -4,6 +4,7 @@
 #include "foundation/writefilestreamerror.h"
 #include "settingskeys.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -23,7 +24,8 @@ namespace {
 
 int readInt(const TMemIniFile &ini, const SettingKey &key, int fallback)
 {
-    return ini.ReadInteger(key.Section(), key.Name(), key.defaultValue.isValid() ? key.defaultValue.toInt() : fallback);
+    return ini.ReadInteger(key.Section(), key.Name(),
+                           key.defaultValue.isValid() ? key.defaultValue.toInt() : fallback);
 }
 
 bool readBool(const TMemIniFile &ini, const SettingKey &key)
@@ -32,6 +34,18 @@ bool readBool(const TMemIniFile &ini, const SettingKey &key)
 }
 
 } // namespace
+
+QString DirsentrySettings::PendingFileName(const QString &dir, const QString &stored)
+{
+    if (stored.isEmpty())
+        return {};
+    QString name = QDir::isAbsolutePath(stored) ? QDir(dir).relativeFilePath(stored) : stored;
+    name = QDir::cleanPath(name);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(name))
+        return {};
+    return name;
+}
 
 void DirsentrySettings::Load(const QString &iniName, const DirsentryConfig &defaults, DirsentryConfig *config,
                              EntryList *entries)
@@ -57,8 +71,10 @@ void DirsentrySettings::Load(const QString &iniName, const DirsentryConfig &defa
         // when the file returns.
         if (task.isEmpty())
             continue;
-        auto entry = std::make_unique<TMonTask>(task, ini.ReadString(section, DsKeys::Directory.Name(), QString()));
-        entry->RetainBak = ini.ReadInteger(section, DsKeys::RetainBak.Name(), DsKeys::RetainBak.defaultValue.toInt());
+        auto entry =
+            std::make_unique<TMonTask>(task, ini.ReadString(section, DsKeys::Directory.Name(), QString()));
+        entry->RetainBak =
+            ini.ReadInteger(section, DsKeys::RetainBak.Name(), DsKeys::RetainBak.defaultValue.toInt());
         entry->MonStatus = ini.ReadBool(section, DsKeys::Enabled.Name(), true) ? mtEnabled : mtDisabled;
         // One pass over the section: thousands of pending files are read in linear time.
         QHash<QString, QString> values;
@@ -76,8 +92,9 @@ void DirsentrySettings::Load(const QString &iniName, const DirsentryConfig &defa
             const auto it = values.constFind(DsKeys::PendingFileKey(j).toLower());
             if (it == values.constEnd())
                 break;
-            if (!it->isEmpty())
-                entry->FileList.Add(*it);
+            const QString file = PendingFileName(entry->Dir, *it);
+            if (!file.isEmpty())
+                entry->FileList.Add(file);
         }
         entries->push_back(std::move(entry));
     }
@@ -95,7 +112,8 @@ bool DirsentrySettings::Save(const QString &iniName, const DirsentryConfig &conf
         ini.WriteInteger(DsKeys::Height.Section(), DsKeys::Height.Name(), config.height);
         ini.WriteInteger(DsKeys::Width.Section(), DsKeys::Width.Name(), config.width);
         ini.WriteString(DsKeys::JobDir.Section(), DsKeys::JobDir.Name(), config.jobDir);
-        ini.WriteInteger(DsKeys::Interval.Section(), DsKeys::Interval.Name(), config.interval < 1 ? -1 : config.interval);
+        ini.WriteInteger(DsKeys::Interval.Section(), DsKeys::Interval.Name(),
+                         config.interval < 1 ? -1 : config.interval);
         ini.WriteBool(DsKeys::SysTray.Section(), DsKeys::SysTray.Name(), config.sysTray);
         ini.WriteBool(DsKeys::WriteLog.Section(), DsKeys::WriteLog.Name(), config.writeLog);
         ini.WriteBool(DsKeys::CatchUp.Section(), DsKeys::CatchUp.Name(), config.catchUp);

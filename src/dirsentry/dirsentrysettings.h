@@ -14,6 +14,10 @@ public:
 
     // Reads the file; entries without a task file name are dropped. `defaults` carries
     // the machine-dependent defaults (job folder, designed size).
+    // A pending file as stored, relative to the watched folder `dir`: an absolute name inside
+    // the folder (an edited file) gives its relative form, so it is not queued twice; a name
+    // that leads outside the folder gives an empty text (never copied).
+    static QString PendingFileName(const QString &dir, const QString &stored);
     static void Load(const QString &iniName, const DirsentryConfig &defaults, DirsentryConfig *config,
                      EntryList *entries);
     // Writes the whole file atomically; false and a message when it cannot be written.

@@ -465,6 +465,15 @@ void TestCatchUp::pendingCountIsNotTrusted_data()
                                                   QStringLiteral("File001=b.txt")}
                                    << QStringList{QStringLiteral("a.txt")};
     QTest::newRow("negative") << QStringList{QStringLiteral("Count=-5"), a} << QStringList();
+    // "@" stands for the watched folder.
+    QTest::newRow("absolute inside the folder is the same file")
+        << QStringList{QStringLiteral("Count=3"), a, QStringLiteral("File001=@/a.txt"),
+                       QStringLiteral("File002=@/sub/./b.txt")}
+        << QStringList{QStringLiteral("a.txt"), QStringLiteral("sub/b.txt")};
+    QTest::newRow("outside the folder is never copied")
+        << QStringList{QStringLiteral("Count=4"), a, QStringLiteral("File001=/etc/passwd"),
+                       QStringLiteral("File002=../secret.txt"), QStringLiteral("File003=sub/../../x")}
+        << QStringList{QStringLiteral("a.txt")};
 }
 
 void TestCatchUp::pendingCountIsNotTrusted()
@@ -476,7 +485,7 @@ void TestCatchUp::pendingCountIsNotTrusted()
     writeIni(ini, QStringList{QStringLiteral("[Config]"), QStringLiteral("Count=2147483647"),
                               QStringLiteral("[Monitor00]"), QStringLiteral("BackupTask=") + m_task,
                               QStringLiteral("Directory=") + m_src} +
-                      lines);
+                      lines.replaceInStrings(QStringLiteral("=@"), QStringLiteral("=") + m_src));
     DirsentryConfig cfg;
     DirsentrySettings::EntryList entries;
     DirsentrySettings::Load(ini, DirsentryConfig(), &cfg, &entries);
