@@ -418,6 +418,9 @@ void DirsentryMonitor::onScanned(quint64 generation, int id, const QStringList &
     int queued = 0;
     for (const QString &file : files) {
         if (e->FileList.Add(file)) {
+            // Journaled like a change seen by the watcher, so the queue survives a kill even
+            // when the next start does not catch up.
+            m_journal.Added(e->BuTask, e->Dir, file);
             ++m_fileCount;
             ++queued;
         }
