@@ -171,12 +171,11 @@ int runSet(const QStringList &args)
     const qsizetype at = parseOptions(args, false, &reveal, &section);
     if (at < 0 || at == args.size() - 1)
         return ToolUsageError(kUsage);
-    const QString file = args.at(at);
-    if (!QFileInfo(file).isFile())
-        return fail(QString(_("The file \"%1\" does not exist.")).arg(file));
-    auto ini = TUnicodeIniFile::CreateForWrite(file, false);
-    if (!ini.LoadError().isEmpty())
-        return fail(QString(_("Cannot read \"%1\": %2")).arg(file, ini.LoadError()));
+    QString openError;
+    std::optional<TUnicodeIniFile> opened = OpenTaskForChange(args.at(at), &openError);
+    if (!opened)
+        return fail(openError);
+    TUnicodeIniFile &ini = *opened;
 
     TMailData data;
     ReadMailData(ini, section, data);

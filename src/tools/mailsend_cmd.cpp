@@ -131,6 +131,20 @@ const QString kTrustUsage = QStringLiteral("mail trust HOST:PORT SHA256 | --remo
 
 } // namespace
 
+std::optional<TUnicodeIniFile> OpenTaskForChange(const QString &file, QString *error)
+{
+    if (!QFileInfo(file).isFile()) {
+        *error = QString(_("The file \"%1\" does not exist.")).arg(file);
+        return std::nullopt;
+    }
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(file, false);
+    if (!ini.LoadError().isEmpty()) {
+        *error = QString(_("Cannot read \"%1\": %2")).arg(file, ini.LoadError());
+        return std::nullopt;
+    }
+    return ini;
+}
+
 bool LoadMailData(const QString &file, const QString &section, TMailData &data, QString *error)
 {
     if (!QFileInfo(file).isFile()) {
@@ -254,11 +268,11 @@ int RunMailEditCommand(const QStringList &args)
     }
     if (file.isEmpty())
         return ToolUsageError(QStringLiteral("mail edit [--section S] TASKFILE"));
-    if (!QFileInfo(file).isFile())
-        return fail(QString(_("The file \"%1\" does not exist.")).arg(file));
-    auto ini = TUnicodeIniFile::CreateForWrite(file, false);
-    if (!ini.LoadError().isEmpty())
-        return fail(QString(_("Cannot read \"%1\": %2")).arg(file, ini.LoadError()));
+    QString error;
+    std::optional<TUnicodeIniFile> opened = OpenTaskForChange(file, &error);
+    if (!opened)
+        return fail(error);
+    TUnicodeIniFile &ini = *opened;
     TMailData data;
     ReadMailData(ini, section, data); // a task without mail settings starts from the cleared state
     const int stored = ini.ReadInteger(BujKeys::SendMail.Section(), BujKeys::SendMail.Name(), 0);
@@ -267,7 +281,6 @@ int RunMailEditCommand(const QStringList &args)
     TMailSendTester tester;
     if (!EditMailSettings(nullptr, &tester, QFileInfo(file).completeBaseName(), data, mode))
         return 1;
-    QString error;
     if (!WriteMailData(ini, section, data, &error))
         return fail(error);
     ini.WriteInteger(BujKeys::SendMail.Section(), BujKeys::SendMail.Name(), int(mode));
