@@ -156,8 +156,8 @@ bool SaveTask(const QString &fileName, TQuillboxTask &task, const TTaskRunOption
 
     QString reason;
     // The passwords were checked above, so the mail section is always written.
-    const bool ok = WriteBackupTask(fileName, t, &reason,
-                                    [&task](TMemIniFile &ini) { WriteMailData(ini, MailSection, task.MailData); });
+    const bool ok = WriteBackupTask(
+        fileName, t, &reason, [&task](TMemIniFile &ini) { WriteMailData(ini, MailSection, task.MailData); });
     if (!ok && error)
         *error = savingFailed(fileName, reason);
     return ok;

@@ -8,12 +8,12 @@
 // profile's backup task (".buj") and read back from it.
 struct TQuillboxTask {
     // From the window and Quillbox.ini, not stored in the task but written into it.
-    QString MailDir;        // the profile's folder
-    QString DestDir;        // backup directory as entered (placeholders, volume-name form)
-    QString LogDir;         // folder of the engine's log (from /logdir:), with trailing "/", or empty
-    QString ExcludedFiles;  // comma-separated file names
-    QString ExcludedTypes;  // comma-separated extensions
-    QString ExcludedDirs;   // further folder masks (from /exclude:), comma-separated, or empty
+    QString MailDir;       // the profile's folder
+    QString DestDir;       // backup directory as entered (placeholders, volume-name form)
+    QString LogDir;        // folder of the engine's log (from /logdir:), with trailing "/", or empty
+    QString ExcludedFiles; // comma-separated file names
+    QString ExcludedTypes; // comma-separated extensions
+    QString ExcludedDirs;  // further folder masks (from /exclude:), comma-separated, or empty
     bool BackupCalendar = true;
 
     // Stored in the task.

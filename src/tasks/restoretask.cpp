@@ -47,13 +47,13 @@ bool WriteRestoreTask(const QString &fileName, const RestoreTask &task, QString 
         put(ini, K::ClearDest, task.clearDest ? 1 : 0);
         put(ini, K::LogFile, task.logFile);
         put(ini, K::LogName, task.logName);
-        for (const TaskKey *key : {&K::CreationTime, &K::CopyPermissions, &K::AllowJunctions, &K::CopySummary,
-                                   &K::EmptyDirs})
+        for (const TaskKey *key :
+             {&K::CreationTime, &K::CopyPermissions, &K::AllowJunctions, &K::CopySummary, &K::EmptyDirs})
             putDefault(ini, *key);
         put(ini, K::UnCompress, task.unCompress);
-        for (const TaskKey *key : {&K::NoDecrypt, &K::Password, &K::SecurityCopies, &K::BakSecMode, &K::BakDirs,
-                                   &K::BakFiles, &K::BakPrefix, &K::BakSuffix, &K::SyncSecMode, &K::SyncDirs,
-                                   &K::SyncFiles, &K::SyncPrefix, &K::SyncSuffix})
+        for (const TaskKey *key : {&K::NoDecrypt, &K::Password, &K::SecurityCopies, &K::BakSecMode,
+                                   &K::BakDirs, &K::BakFiles, &K::BakPrefix, &K::BakSuffix, &K::SyncSecMode,
+                                   &K::SyncDirs, &K::SyncFiles, &K::SyncPrefix, &K::SyncSuffix})
             putDefault(ini, *key);
         ini.DeleteKey(K::DirPrefix.Section(), K::DirPrefix.Name());
         put(ini, K::DriveId, task.driveId);
