@@ -3,17 +3,8 @@
 #include "foundation/unicodeinifile.h"
 #include "foundation/versioninfo.h"
 #include "foundation/writefilestreamerror.h"
+#include "taskfileaccess.h"
 #include "taskkeys.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace K = BujKeys;
 
@@ -35,29 +26,6 @@ void putDefault(TUnicodeIniFile &ini, const TaskKey &key)
     ini.WriteInteger(key.Section(), key.Name(), key.defaultValue.toInt());
 }
 
-// Creates the file empty with mode 0600 when it does not exist, so the atomic save that
-// follows keeps that mode and no other user ever sees the task's contents.
-bool createPrivate(const QString &fileName, QString *error)
-{
-    if (QFileInfo::exists(fileName))
-        return true;
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        if (!QDir().mkpath(folder)) {
-            *error = QString::fromUtf8(strerror(errno));
-            return false;
-        }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = QString::fromUtf8(strerror(errno));
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 QString BackupTask::DefaultNoCompTypes()
@@ -66,14 +34,11 @@ QString BackupTask::DefaultNoCompTypes()
                           "ods,odt,otp,ots,ott,pdf,png,pptx,rar,webm,webp,xlsm,xlsx,xpi,zip,zipx");
 }
 
-bool WriteBackupTask(const QString &fileName, const BackupTask &task, QString *error)
+bool WriteBackupTask(const QString &fileName, const BackupTask &task, QString *error,
+                     const std::function<void(TMemIniFile &)> &beforeDirFilter)
 {
-    QString message;
-    if (!createPrivate(fileName, &message)) {
-        if (error)
-            *error = QString(QStringLiteral("%1: %2")).arg(fileName, message);
+    if (!PrepareTaskFile(fileName, error))
         return false;
-    }
     try {
         TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(fileName, false);
         ini.WriteProgramInfo(QStringLiteral("Program"), QStringLiteral("Quorvane"));
@@ -105,6 +70,8 @@ bool WriteBackupTask(const QString &fileName, const BackupTask &task, QString *e
         for (const TaskKey *key : {&K::CopySummary, &K::CopyPermissions, &K::CreationTime, &K::EmptyDirs,
                                    &K::ClearDest, &K::ArchBit, &K::UseArch, &K::OnlyArch})
             putDefault(ini, *key);
+        if (beforeDirFilter)
+            beforeDirFilter(ini);
 
         for (int i = 0; i < task.dirFilterMasks.size(); ++i)
             ini.WriteString(K::DirFilter, K::MaskKey(i), task.dirFilterMasks.at(i));
@@ -120,7 +87,8 @@ bool WriteBackupTask(const QString &fileName, const BackupTask &task, QString *e
             put(ini, d, K::Volume, s.volume);
             put(ini, d, K::Regular, s.regular ? 1 : 0);
             put(ini, d, K::FilterMode, s.filterMode);
-            if (!s.filter.isEmpty())
+            // A filtering mode always has its (possibly empty) filter beside it.
+            if (!s.filter.isEmpty() || s.filterMode != 0)
                 put(ini, d, K::Filter, s.filter);
             put(ini, d, K::ExtRegular, 0);
             put(ini, d, K::ExtFilterMode, 0);

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class TMemIniFile;
+
 // One source folder of a backup task ("Dir000", ...).
 struct BackupTaskSource {
     bool enabled = true;
@@ -11,7 +15,7 @@ struct BackupTaskSource {
     QString volume;
     bool regular = false;
     int filterMode = 0; // file filter: 0 off, 1 include, 2 exclude
-    QString filter;     // "|"-separated; empty: the key is not written
+    QString filter;     // "|"-separated; not written when empty and filterMode is 0
     int backupMode = 1; // 0: only the types in `include`, 1: all but the types in `exclude`
     QString include;    // comma-separated extensions
     QString exclude;
@@ -47,6 +51,9 @@ struct BackupTask {
 };
 
 // Writes `task` into `fileName` in place: [Unicode], [Global] in the suite's key order,
-// [DirFilter], one [DirNNN] per source. A new file is created readable by its owner only
-// (tasks may hold passwords). False and a message in `error` when it cannot be written.
-bool WriteBackupTask(const QString &fileName, const BackupTask &task, QString *error);
+// [DirFilter], one [DirNNN] per source. The file is kept readable by its owner only (tasks
+// may hold passwords). `beforeDirFilter`, when given, writes further sections between [Global]
+// and [DirFilter] (the mail settings), so that a new file has its sections in the usual order.
+// False and a message in `error` when it cannot be written.
+bool WriteBackupTask(const QString &fileName, const BackupTask &task, QString *error,
+                     const std::function<void(TMemIniFile &)> &beforeDirFilter = {});

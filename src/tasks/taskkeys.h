@@ -90,3 +90,42 @@ QString DirSection(int index); // "Dir000" ..
 QString MaskKey(int index);    // "Mask000" ..
 QString SubDirKey(int index);  // "SubDir000" ..
 } // namespace BujKeys
+
+// The keys of restore task files (".rsj"), in the order a new file gets them. [Unicode] is
+// shared with backup tasks; everything else lies in [Restore].
+namespace RsjKeys {
+inline const QString Restore = QStringLiteral("Restore");
+
+inline const TaskKey Source{"Restore", "Source", QString()};
+inline const TaskKey DestDir{"Restore", "DestDir", QString()};
+inline const TaskKey Origin{"Restore", "Origin", 0};
+inline const TaskKey Overwrite{"Restore", "Overwrite", 0};
+inline const TaskKey RestoreMode{"Restore", "RestoreMode", 0};
+inline const TaskKey ClearDest{"Restore", "ClearDest", 0};
+inline const TaskKey LogFile{"Restore", "LogFile", 1};
+inline const TaskKey LogName{"Restore", "LogName", QString()};
+inline const TaskKey CreationTime{"Restore", "CreationTime", 1};
+inline const TaskKey CopyPermissions{"Restore", "CopyPermissions", 0};
+inline const TaskKey AllowJunctions{"Restore", "AllowJunctions", 0};
+inline const TaskKey CopySummary{"Restore", "CopySummary", 0};
+inline const TaskKey EmptyDirs{"Restore", "EmptyDirs", 0};
+inline const TaskKey UnCompress{"Restore", "UnCompress", 0}; // 3 zip, 1 gz, 0 plain, -1 none found
+inline const TaskKey NoDecrypt{"Restore", "NoDecrypt", 0};
+inline const TaskKey Password{"Restore", "Password", QString()};
+inline const TaskKey SecurityCopies{"Restore", "SecurityCopies", 0};
+inline const TaskKey BakSecMode{"Restore", "BakSecMode", 0};
+inline const TaskKey BakDirs{"Restore", "BakDirs", 1};
+inline const TaskKey BakFiles{"Restore", "BakFiles", 1};
+inline const TaskKey BakPrefix{"Restore", "BakPrefix", QStringLiteral("~")};
+inline const TaskKey BakSuffix{"Restore", "BakSuffix", QStringLiteral("bak")};
+inline const TaskKey SyncSecMode{"Restore", "SyncSecMode", 0};
+inline const TaskKey SyncDirs{"Restore", "SyncDirs", 1};
+inline const TaskKey SyncFiles{"Restore", "SyncFiles", 1};
+inline const TaskKey SyncPrefix{"Restore", "SyncPrefix", QStringLiteral("_")};
+inline const TaskKey SyncSuffix{"Restore", "SyncSuffix", QStringLiteral("sync")};
+inline const TaskKey DirPrefix{"Restore", "DirPrefix", QString()}; // obsolete: removed on writing
+inline const TaskKey DriveId{"Restore", "DriveId", QStringLiteral("Drv?")};
+inline const TaskKey Timespan{"Restore", "Timespan", 2};
+inline const TaskKey IgnoreDst{"Restore", "IgnoreDst", 1};
+inline const TaskKey FtpBackup{"Restore", "FtpBackup", 0};
+} // namespace RsjKeys
