@@ -37,10 +37,10 @@ QList<TMailRecipient> ParseRecipients(const QString &recipients)
         QString entry = part.trimmed();
         TMailRecipient r;
         if (entry.startsWith(QLatin1Char('#'))) {
-            r.State = rsOnError;
+            r.State = rcOnError;
             entry.remove(0, 1);
         } else if (entry.startsWith(QLatin1Char('*'))) {
-            r.State = rsOff;
+            r.State = rcOff;
             entry.remove(0, 1);
         }
         r.Address = entry.trimmed();
@@ -56,8 +56,8 @@ QString JoinRecipients(const QList<TMailRecipient> &recipients)
     for (const TMailRecipient &r : recipients) {
         if (r.Address.isEmpty())
             continue;
-        const QString prefix = r.State == rsOnError ? QStringLiteral("#")
-                               : r.State == rsOff   ? QStringLiteral("*")
+        const QString prefix = r.State == rcOnError ? QStringLiteral("#")
+                               : r.State == rcOff   ? QStringLiteral("*")
                                                     : QString();
         parts.append(prefix + r.Address);
     }
@@ -68,7 +68,7 @@ QStringList RecipientsFor(const TMailData &data, bool error)
 {
     QStringList addresses;
     for (const TMailRecipient &r : ParseRecipients(data.Recipients))
-        if (r.State == rsAlways || (error && r.State == rsOnError))
+        if (r.State == rcAlways || (error && r.State == rcOnError))
             addresses.append(r.Address);
     return addresses;
 }

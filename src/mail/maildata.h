@@ -32,10 +32,10 @@ struct TMailData {
 };
 
 // One entry of the recipient list with its mark.
-enum TRecipientState { rsAlways, rsOnError, rsOff };
+enum TRecipientState { rcAlways, rcOnError, rcOff };
 struct TMailRecipient {
     QString Address;
-    TRecipientState State = rsAlways;
+    TRecipientState State = rcAlways;
     bool operator==(const TMailRecipient &) const = default;
 };
 

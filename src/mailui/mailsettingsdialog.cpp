@@ -56,11 +56,11 @@ int indexOfMode(const TMailMode (&modes)[3], TMailMode mode)
 Qt::CheckState checkStateOf(TRecipientState state)
 {
     switch (state) {
-    case rsOnError:
+    case rcOnError:
         return Qt::PartiallyChecked;
-    case rsOff:
+    case rcOff:
         return Qt::Unchecked;
-    case rsAlways:
+    case rcAlways:
         break;
     }
     return Qt::Checked;
@@ -70,13 +70,13 @@ TRecipientState recipientStateOf(Qt::CheckState state)
 {
     switch (state) {
     case Qt::PartiallyChecked:
-        return rsOnError;
+        return rcOnError;
     case Qt::Unchecked:
-        return rsOff;
+        return rcOff;
     case Qt::Checked:
         break;
     }
-    return rsAlways;
+    return rcAlways;
 }
 
 QLabel *labelFor(const QString &text, QWidget *buddy, QWidget *parent)
@@ -583,7 +583,7 @@ void TMailSettingsDialog::newRecipient()
             last = found.first();
             continue;
         }
-        r.State = rsAlways;
+        r.State = rcAlways;
         last = addRecipient(r);
     }
     if (last)

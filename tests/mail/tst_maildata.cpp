@@ -249,9 +249,9 @@ private Q_SLOTS:
     {
         const QList<TMailRecipient> list = ParseRecipients(QStringLiteral("a@x.org, #b@y.org ,*c@z.org,,  "));
         QCOMPARE(list.size(), 3);
-        QCOMPARE(list.at(0), (TMailRecipient{QStringLiteral("a@x.org"), rsAlways}));
-        QCOMPARE(list.at(1), (TMailRecipient{QStringLiteral("b@y.org"), rsOnError}));
-        QCOMPARE(list.at(2), (TMailRecipient{QStringLiteral("c@z.org"), rsOff}));
+        QCOMPARE(list.at(0), (TMailRecipient{QStringLiteral("a@x.org"), rcAlways}));
+        QCOMPARE(list.at(1), (TMailRecipient{QStringLiteral("b@y.org"), rcOnError}));
+        QCOMPARE(list.at(2), (TMailRecipient{QStringLiteral("c@z.org"), rcOff}));
         QCOMPARE(JoinRecipients(list), QStringLiteral("a@x.org,#b@y.org,*c@z.org"));
     }
 
