@@ -1,6 +1,6 @@
 #include "dirsentrystartup.h"
 
-#include "findengineprogram.h"
+#include "foundation/findengineprogram.h"
 #include "foundation/environment.h"
 #include "foundation/localeformats.h"
 #include "foundation/options.h"

@@ -5,7 +5,7 @@
 #include "dirsentryhelp.h"
 #include "dirsentryicons.h"
 #include "dirsentrytray.h"
-#include "findengineprogram.h"
+#include "foundation/findengineprogram.h"
 #include "foundation/dialoglayer.h"
 #include "foundation/engineexittext.h"
 #include "foundation/environment.h"

@@ -10,6 +10,16 @@ QStringList ArgumentsFromMain(int argc, char **argv)
     return args;
 }
 
+bool IsOptionArgument(const QString &Argument)
+{
+    if (Argument.startsWith(QLatin1Char('-')))
+        return true;
+    if (!Argument.startsWith(QLatin1Char('/')))
+        return false;
+    const qsizetype colon = Argument.indexOf(QLatin1Char(':'));
+    return !Argument.left(colon < 0 ? Argument.size() : colon).mid(1).contains(QLatin1Char('/'));
+}
+
 bool MatchesOption(const QString &Text, const QString &Name)
 {
     return Text.size() <= Name.size() && Name.startsWith(Text.toLower());

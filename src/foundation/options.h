@@ -10,6 +10,10 @@ namespace qv {
 // The arguments after the program name, before any application object exists.
 QStringList ArgumentsFromMain(int argc, char **argv);
 
+// Whether a command-line argument is an option: it begins with "-", or with "/" and holds no
+// further "/" before its first ":" ("/f", "/ini:/home/u/x.ini" are options; "/tmp/t.buj" is not).
+bool IsOptionArgument(const QString &Argument);
+
 // True when the option text (its "/" or "-" removed) lower-cased is a leading part of `Name`.
 // An empty text matches every name, so the first option tried wins.
 bool MatchesOption(const QString &Text, const QString &Name);

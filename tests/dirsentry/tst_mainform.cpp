@@ -16,7 +16,7 @@
 #include "fakecopier.h"
 #include "fakes.h"
 #include "taskfile.h"
-#include "dirsentry/findengineprogram.h"
+#include "foundation/findengineprogram.h"
 #include "dialogs/dialogdriver.h"
 #include "foundation/localeformats.h"
 #include "foundation/system/fakeprocesscontrol.h"

@@ -73,6 +73,25 @@ private Q_SLOTS:
         QCOMPARE(text, expected);
     }
 
+    void isOptionArgument_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("option");
+        QTest::newRow("short") << QStringLiteral("/f") << true;
+        QTest::newRow("dash") << QStringLiteral("-force") << true;
+        QTest::newRow("slash alone") << QStringLiteral("/") << true;
+        QTest::newRow("value with path") << QStringLiteral("/ini:/home/u/x.ini") << true;
+        QTest::newRow("file path") << QStringLiteral("/tmp/t.buj") << false;
+        QTest::newRow("file path with colon") << QStringLiteral("/tmp/a:b") << false;
+        QTest::newRow("plain word") << QStringLiteral("default") << false;
+    }
+    void isOptionArgument()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, option);
+        QCOMPARE(qv::IsOptionArgument(argument), option);
+    }
+
     void argumentsFromMain()
     {
         char prog[] = "prog";

@@ -1,5 +1,5 @@
-// Where Dirsentry finds the suite's backup engine: fake engines in temporary folders.
-#include "dirsentry/findengineprogram.h"
+// Where the programs find the suite's backup engine: fake engines in temporary folders.
+#include "foundation/findengineprogram.h"
 #include "foundation/registrysettings.h"
 #include "foundation/unicodeinifile.h"
 
@@ -15,6 +15,7 @@ private Q_SLOTS:
     void cleanup();
     void findsEngine_data();
     void findsEngine();
+    void currentDirectoryIsNotSearched_data();
     void currentDirectoryIsNotSearched();
 
 private:
@@ -113,15 +114,33 @@ void TestFindEngineProgram::findsEngine()
         QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
+void TestFindEngineProgram::currentDirectoryIsNotSearched_data()
+{
+    // The search path as $PATH gives it; empty and relative entries name the current folder.
+    QTest::addColumn<QString>("path");
+    QTest::newRow("absolute folders only") << QStringLiteral("{path}");
+    QTest::newRow("empty entry") << QStringLiteral("{path}:");
+    QTest::newRow("dot entry") << QStringLiteral(".:{path}");
+    QTest::newRow("relative entry") << QStringLiteral("cwd:{path}");
+}
+
 void TestFindEngineProgram::currentDirectoryIsNotSearched()
 {
-    const QString here = m_tmp.path() + QStringLiteral("/cwd");
-    place(here, true);
+    QFETCH(QString, path);
+    const QString here = m_tmp.path() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
+    const QString cwd = here + QStringLiteral("/cwd");
+    place(cwd, true);
+    const QByteArray previousPath = qgetenv("PATH");
+    qputenv("PATH", path.replace(QStringLiteral("{path}"), m_path).toLocal8Bit());
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(here));
-    const QString found = FindEngineProgram(m_program, {m_path});
+    QVERIFY(QDir::setCurrent(cwd));
+    const QString found = FindEngineProgram(m_program);
+    QDir::setCurrent(here); // "cwd" relative to here names the engine's folder as well
+    const QString fromParent = FindEngineProgram(m_program);
     QDir::setCurrent(previous);
+    qputenv("PATH", previousPath);
     QVERIFY2(found.isEmpty(), qPrintable(found));
+    QVERIFY2(fromParent.isEmpty(), qPrintable(fromParent));
 }
 
 QTEST_GUILESS_MAIN(TestFindEngineProgram)

@@ -32,5 +32,16 @@ QString FindEngineProgram(const QString &programFolder, const QStringList &searc
                                                             QStringLiteral("Program"), QString());
     if (!installed.isEmpty() && QFileInfo(installed).isAbsolute() && isProgram(installed))
         return QDir::cleanPath(installed);
-    return QStandardPaths::findExecutable(EngineProgramName(), searchPath);
+    // Empty or relative entries of the search path ("PATH=/usr/bin:" or ".") would name the
+    // current directory again; only absolute folders count.
+    QStringList folders = searchPath;
+    if (folders.isEmpty())
+        folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'));
+    QStringList absolute;
+    for (const QString &folder : std::as_const(folders))
+        if (QDir::isAbsolutePath(folder))
+            absolute.append(folder);
+    if (absolute.isEmpty())
+        return {};
+    return QStandardPaths::findExecutable(EngineProgramName(), absolute);
 }
