@@ -1,6 +1,7 @@
 #include "widgetdialoglayer.h"
 
 #include "dialogplacement.h"
+#include "folderpickerdialog.h"
 #include "messagedialog.h"
 #include "selectiondialog.h"
 
@@ -51,6 +52,19 @@ int WidgetDialogLayer::select(const QString &title, const QString &text, const Q
     if (!canShowWindows() && m_previous)
         return m_previous->select(title, text, buttons, defaultButton, checkText, checked);
     return SelectionDialog::select(m_window, m_pos, title, text, buttons, defaultButton, checkText, checked);
+}
+
+QString WidgetDialogLayer::selectFolder(const FolderRequest &request)
+{
+    if (!canShowWindows() && m_previous)
+        return m_previous->selectFolder(request);
+    FolderPickerDialog::Options options;
+    options.title = request.title;
+    options.initialFolder = request.initialFolder;
+    options.homeFolder = request.homeFolder;
+    options.showHidden = request.showHidden;
+    options.showFiles = request.showFiles;
+    return FolderPickerDialog::execute(m_window, options);
 }
 
 } // namespace qv

@@ -28,6 +28,7 @@ public:
                    Result defaultResult) override;
     int select(const QString &title, const QString &text, const QStringList &buttons, int defaultButton,
                const QString &checkText, bool *checked) override;
+    QString selectFolder(const FolderRequest &request) override;
 
 private:
     bool canShowWindows() const;

@@ -26,6 +26,12 @@ DialogLayer *g_layer = &g_headless;
 
 } // namespace
 
+QString DialogLayer::selectFolder(const FolderRequest &request)
+{
+    QTextStream(stderr) << request.title << Qt::endl;
+    return QString();
+}
+
 DialogLayer *Dialogs()
 {
     return g_layer;

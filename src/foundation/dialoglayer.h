@@ -25,6 +25,19 @@ public:
     // state in and out.
     virtual int select(const QString &title, const QString &text, const QStringList &buttons,
                        int defaultButton, const QString &checkText, bool *checked) = 0;
+
+    // A folder to choose: opens in `initialFolder` (or its nearest existing parent), with
+    // `homeFolder` offered beside it.
+    struct FolderRequest {
+        QString title;
+        QString initialFolder;
+        QString homeFolder;
+        bool showHidden = false;
+        bool showFiles = false;
+    };
+    // The chosen folder (absolute, without trailing separator), or an empty text when
+    // cancelled. Layers without windows cancel.
+    virtual QString selectFolder(const FolderRequest &request);
 };
 
 // The layer in effect (never null) and how to replace it; the caller keeps ownership

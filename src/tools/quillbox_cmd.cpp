@@ -1,9 +1,14 @@
 // qvtool quillbox: Thunderbird's profiles as Quillbox sees them, and whether Thunderbird runs.
 #include "command.h"
+#include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
 #include "quillbox/linuxthunderbirdsystem.h"
+#include "quillbox/moveflow.h"
+#include "quillbox/quillboxtask.h"
 #include "quillbox/thunderbirdprofiles.h"
 #include "quillbox/thunderbirdrunning.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -13,7 +18,14 @@ const QString kUsage = QStringLiteral(
     "                             exit code 1 when there is none\n"
     "quillbox running [PROFILE]   print 1 when Thunderbird runs (for PROFILE, a key name or a\n"
     "                             folder; without it for any listed profile), else 0, then one\n"
-    "                             line per reason");
+    "                             line per reason\n"
+    "quillbox move PROFILE FOLDER move the mail data of PROFILE (a key name) into FOLDER (absent\n"
+    "                             or empty, not inside the profile) and point profiles.ini and\n"
+    "                             installs.ini there; exit code 1 when it did not move (Thunderbird\n"
+    "                             runs, the folder is not empty, ...)\n"
+    "quillbox backup-kind FOLDER  print how the backup of a profile in FOLDER is stored: 3 zip,\n"
+    "                             1 gz or encrypted gz, 0 plain; -1 and exit code 1 when FOLDER\n"
+    "                             holds no backed-up profile");
 
 int runProfiles(const QStringList &args)
 {
@@ -61,6 +73,73 @@ int runRunning(const QStringList &args)
     return 0;
 }
 
+// Nobody to ask on the command line: the move is confirmed, the folder dialog gives the folder
+// named, a running Thunderbird is not waited for; what the user would read goes to stderr
+// (errors) or stdout.
+class ToolMoveDialogs : public qv::DialogLayer {
+public:
+    explicit ToolMoveDialogs(const QString &folder)
+        : m_folder(folder)
+    {
+        m_previous = qv::SetDialogs(this);
+    }
+    ~ToolMoveDialogs() override { qv::SetDialogs(m_previous); }
+
+    Result message(Kind kind, const QString &, const QString &text, Buttons, Result defaultResult) override
+    {
+        if (kind == Confirmation)
+            return ResultYes;
+        if (kind == Information)
+            ToolOut(text);
+        else
+            ToolErr(text);
+        return defaultResult;
+    }
+    // Only the request to close Thunderbird comes here: "Continue" checks once more.
+    int select(const QString &, const QString &, const QStringList &, int, const QString &, bool *) override
+    {
+        return 0;
+    }
+    QString selectFolder(const FolderRequest &) override { return m_folder; }
+
+private:
+    QString m_folder;
+    qv::DialogLayer *m_previous = nullptr;
+};
+
+int runMove(const QStringList &args)
+{
+    if (args.size() != 2)
+        return ToolUsageError(kUsage);
+    TThunderbirdProfiles registry;
+    registry.DiscoverProfiles();
+    if (registry.Profiles().NotInList(args.at(0))) {
+        ToolErr(QString(_("Profile \"%1\" not found!")).arg(args.at(0)));
+        return 1;
+    }
+    const LinuxThunderbirdSystem system;
+    TMoveContext context;
+    context.Profiles = &registry;
+    context.System = &system;
+    context.ProfileKey = registry.Profiles().Key(registry.Profiles().IndexOf(args.at(0)));
+    context.MailDir = registry.Profiles().GetFullPath(context.ProfileKey);
+    context.Caption = QStringLiteral("Quillbox");
+    const ToolMoveDialogs dialogs(QFileInfo(args.at(1)).absoluteFilePath());
+    return MoveMailData(context).Moved ? 0 : 1;
+}
+
+int runBackupKind(const QStringList &args)
+{
+    if (args.size() != 1)
+        return ToolUsageError(kUsage);
+    const int kind = BackupKind(args.first());
+    ToolOut(QString::number(kind));
+    if (kind >= 0)
+        return 0;
+    ToolErr(QString(_("No Thunderbird data found in \"%1\"!")).arg(args.first()));
+    return 1;
+}
+
 int run(const QStringList &args)
 {
     if (args.isEmpty())
@@ -69,6 +148,10 @@ int run(const QStringList &args)
         return runProfiles(args.mid(1));
     if (args.first() == QLatin1String("running"))
         return runRunning(args.mid(1));
+    if (args.first() == QLatin1String("move"))
+        return runMove(args.mid(1));
+    if (args.first() == QLatin1String("backup-kind"))
+        return runBackupKind(args.mid(1));
     return ToolUsageError(kUsage);
 }
 

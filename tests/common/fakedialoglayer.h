@@ -4,6 +4,7 @@
 #include "foundation/dialoglayer.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace qvtest {
 
@@ -20,6 +21,9 @@ public:
     // Answers given in order; when they run out, the default is taken.
     QList<Result> messageAnswers;
     QList<int> selectAnswers;
+    // Folders the folder dialog returns in order (an empty text cancels); when they run out, cancel.
+    QStringList folderAnswers;
+    QList<FolderRequest> folderRequests;
     bool selectChecked = false;
     QList<Question> asked;
 
@@ -35,6 +39,13 @@ public:
         if (checked)
             *checked = selectChecked;
         return selectAnswers.isEmpty() ? defaultButton : selectAnswers.takeFirst();
+    }
+
+    QString selectFolder(const FolderRequest &request) override
+    {
+        asked.append({request.title, request.initialFolder});
+        folderRequests.append(request);
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
     }
 
 private:

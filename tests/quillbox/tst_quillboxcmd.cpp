@@ -18,6 +18,11 @@ private Q_SLOTS:
     void noProfiles();
     void runningByLock();
     void runningUnknownProfile();
+    void move();
+    void moveRefused_data();
+    void moveRefused();
+    void backupKind_data();
+    void backupKind();
 
 private:
     qvtest::RunResult qvtool(const QStringList &args) const;
@@ -110,6 +115,89 @@ void TestQuillboxCmd::runningUnknownProfile()
     const qvtest::RunResult r = qvtool({u"running"_s, u"nobody"_s});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.err, QByteArray("Profile \"nobody\" not found!\n"));
+}
+
+void TestQuillboxCmd::move()
+{
+    writeRegistry("[Profile0]\nName=main\nIsRelative=1\nPath=p.main\nDefault=1\n\n[General]\nStartWithLastProfile=1\n"
+                  "\n[InstallABC]\nDefault=p.main\nLocked=1\n");
+    QFile inbox(m_tb + u"p.main/Mail/Inbox"_s);
+    QVERIFY(QDir().mkpath(m_tb + u"p.main/Mail"_s));
+    QVERIFY(inbox.open(QIODevice::WriteOnly));
+    inbox.write("From x\n");
+    inbox.close();
+    const QString target = m_home->path() + u"/data/mail"_s;
+    const qvtest::RunResult r = qvtool({u"move"_s, u"MAIN"_s, target + u'/'});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out), u"Mail data successfully moved to:\n\"%1\"\n"_s.arg(target));
+    QVERIFY(QFile::exists(target + u"/Mail/Inbox"_s));
+    QFile ini(m_tb + u"profiles.ini"_s);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ini.readAll()),
+             u"[Profile0]\nName=main\nIsRelative=0\nPath=%1\nDefault=1\n\n[General]\nStartWithLastProfile=1\n"
+             "\n[InstallABC]\nDefault=%1\nLocked=1\n"_s.arg(target));
+}
+
+void TestQuillboxCmd::moveRefused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("thunderbird runs") << u"running"_s << u"Thunderbird is still running - cannot move mail data!"_s;
+    QTest::newRow("full folder") << u"full"_s << u"The selected directory \"%1\" is not empty!"_s;
+    QTest::newRow("unknown profile") << u"unknown"_s << u"Profile \"nobody\" not found!"_s;
+}
+
+void TestQuillboxCmd::moveRefused()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    const QByteArray registry = "[Profile0]\nName=main\nPath=p.main\n";
+    writeRegistry(registry);
+    QVERIFY(QDir().mkpath(m_tb + u"p.main"_s));
+    const QString target = m_home->path() + u"/data"_s;
+    if (how == u"running"_s) {
+        const QByteArray lock = "127.0.1.1:+" + QByteArray::number(::getpid());
+        QVERIFY(::symlink(lock.constData(), QFile::encodeName(m_tb + u"p.main/lock"_s).constData()) == 0);
+    } else if (how == u"full"_s) {
+        QVERIFY(QDir().mkpath(target + u"/other"_s));
+    }
+    const qvtest::RunResult r =
+        qvtool({u"move"_s, how == u"unknown"_s ? u"nobody"_s : u"main"_s, target});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err), (error.contains(u"%1"_s) ? error.arg(target) : error) + u'\n');
+    QVERIFY(QFileInfo(m_tb + u"p.main"_s).isDir());
+    QFile ini(m_tb + u"profiles.ini"_s);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), registry);
+}
+
+void TestQuillboxCmd::backupKind_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("zip") << u"prefs.js.zip"_s << 0 << QByteArray("3\n");
+    QTest::newRow("gz") << u"prefs.js.gz"_s << 0 << QByteArray("1\n");
+    QTest::newRow("encrypted gz") << u"prefs.js.gze"_s << 0 << QByteArray("1\n");
+    QTest::newRow("plain") << u"prefs.js"_s << 0 << QByteArray("0\n");
+    QTest::newRow("none") << u"other.js"_s << 1 << QByteArray("-1\n");
+}
+
+void TestQuillboxCmd::backupKind()
+{
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    const QString folder = m_home->path() + u"/backup"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QFile f(folder + u'/' + file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const qvtest::RunResult r = qvtool({u"backup-kind"_s, folder});
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, out);
+    if (exitCode != 0)
+        QCOMPARE(QString::fromUtf8(r.err), u"No Thunderbird data found in \"%1\"!\n"_s.arg(folder));
 }
 
 QTEST_GUILESS_MAIN(TestQuillboxCmd)
