@@ -49,6 +49,8 @@ void showError(const QString &caption, const QString &text)
 int EngineProgramRunner::Run(const QString &taskFile, const QStringList &arguments, QString *message)
 {
     EngineRun run;
+    if (RunningChanged)
+        QObject::connect(&run, &EngineRun::runningChanged, RunningChanged);
     const int result = run.Run(m_program, taskFile, arguments);
     if (message)
         *message = run.Message();

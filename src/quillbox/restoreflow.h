@@ -2,6 +2,8 @@
 
 #include "quillboxtask.h"
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,10 @@ class EngineProgramRunner : public TEngineRunner {
 public:
     explicit EngineProgramRunner(const QString &program) : m_program(program) {}
     int Run(const QString &taskFile, const QStringList &arguments, QString *message) override;
+
+    // Told true when the engine starts and false when it has ended: the window disables its
+    // actions meanwhile (it stays responsive while the engine runs).
+    std::function<void(bool)> RunningChanged;
 
 private:
     QString m_program;

@@ -370,6 +370,8 @@ void TestRestoreFlow::stubEngine()
     qputenv("QV_STUB_ENGINE_EXIT", "3");
     writeBackup(QString(), m_mailDir);
     EngineProgramRunner runner(engine);
+    QList<bool> running;
+    runner.RunningChanged = [&running](bool on) { running << on; };
     m_runner = &runner;
     qvtest::FakeDialogLayer dialogs;
     dialogs.selectAnswers = {1};
@@ -377,6 +379,7 @@ void TestRestoreFlow::stubEngine()
     qunsetenv("QV_STUB_ENGINE_DIR");
     qunsetenv("QV_STUB_ENGINE_EXIT");
     QCOMPARE(r.EngineResult, 3);
+    QCOMPARE(running, (QList<bool>{true, false}));
     const QString rsj = m_tmp->path() + u"/jobs/tb-default-release.rsj"_s;
     QCOMPARE(QString::fromUtf8(qvtest::readBytes(record + u"/argv"_s)),
              rsj + u"\n/hide\n/prompt:wait\n/restore\n"_s);
