@@ -61,6 +61,9 @@ int runRunning(const QStringList &args)
     return 0;
 }
 
+int runTask(const QStringList &args);
+QString taskUsage();
+
 int run(const QStringList &args)
 {
     if (args.isEmpty())
@@ -69,9 +72,49 @@ int run(const QStringList &args)
         return runProfiles(args.mid(1));
     if (args.first() == QLatin1String("running"))
         return runRunning(args.mid(1));
+    if (args.first() == QLatin1String("task"))
+        return runTask(args.mid(1));
     return ToolUsageError(kUsage);
 }
 
-const ToolCommandRegistrar registrar{{QStringLiteral("quillbox"), kUsage, run}};
+const ToolCommandRegistrar registrar{{QStringLiteral("quillbox"), kUsage + taskUsage(), run}};
+
+} // namespace
+
+// qvtool quillbox task: the automatic run up to the written task file.
+#include "quillbox/headlessmessages.h"
+#include "quillbox/quillboxforce.h"
+
+namespace {
+
+QString taskUsage()
+{
+    return QStringLiteral("\n"
+                          "quillbox task [OPTIONS] [PROFILE]\n"
+                          "                             what \"quillbox /force\" does up to the engine's start\n"
+                          "                             (Quillbox's options: /taskdir:, /backupdir:, /ini:, ...):\n"
+                          "                             writes the task file and prints its path; exit codes\n"
+                          "                             as quillbox (1 task, 2 destination, 3 profile, 7 engine)");
+}
+
+// Messages of the run go to stderr as the program itself writes them.
+class ToolErrSink : public MessageSink {
+public:
+    void Write(qv::DialogLayer::Kind, const QString &text) override { ToolErr(StderrSyslogSink::LineFor(text)); }
+};
+
+int runTask(const QStringList &args)
+{
+    ToolErrSink sink;
+    HeadlessDialogs dialogs(&sink);
+    qv::DialogLayer *previous = qv::SetDialogs(&dialogs);
+    QuillboxStartup startup = QuillboxStartup::ForProcess(QStringList{QStringLiteral("/force")} + args);
+    const TForcedTask task = PrepareForcedTask(startup);
+    qv::SetDialogs(previous);
+    if (task.ExitCode != 0)
+        return task.ExitCode;
+    ToolOut(task.TaskFile);
+    return 0;
+}
 
 } // namespace
