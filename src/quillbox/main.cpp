@@ -12,8 +12,8 @@
 int main(int argc, char *argv[])
 {
     const QStringList arguments = qv::ArgumentsFromMain(argc, argv);
-    qv::InitProgramPaths(qv::GetSuiteSettingsFolder(QStringLiteral("Quorvane6/")), QStringLiteral("Quorvane.cfg"),
-                         arguments);
+    qv::InitProgramPaths(qv::GetSuiteSettingsFolder(QStringLiteral("Quorvane6/")),
+                         QStringLiteral("Quorvane.cfg"), arguments);
     QuillboxOptions options;
     options.Parse(arguments);
     // The automatic run without any display needs no GUI at all.

@@ -15,10 +15,10 @@
 
 // What the run prepared for the engine.
 struct TForcedTask {
-    int ExitCode = 0;  // 0 ready for the engine, else the run's exit code
+    int ExitCode = 0;        // 0 ready for the engine, else the run's exit code
     bool PowerAction = true; // false when the action after the run must not follow
-    QString TaskFile;  // the profile's backup task, written
-    QString Folder;    // the backup folder
+    QString TaskFile;        // the profile's backup task, written
+    QString Folder;          // the backup folder
     TQuillboxTask Task;
 };
 

@@ -13,7 +13,7 @@ struct QuillboxSettings {
     QString BackupDirectory; // as entered: placeholders and volume-name forms kept
     QString MailProfile;     // the last selected profile (key name)
     bool BackupCalendar = true;
-    int WaitTime = 5;    // seconds the engine's status window stays open (1 to 99)
+    int WaitTime = 5;     // seconds the engine's status window stays open (1 to 99)
     int StatusWindow = 1; // status window mode, the numbers of /prompt:
     QString ExcludedFiles = DefaultExcludedFiles();
     QString ExcludedTypes = DefaultExcludedTypes();

@@ -89,18 +89,22 @@ namespace {
 
 QString taskUsage()
 {
-    return QStringLiteral("\n"
-                          "quillbox task [OPTIONS] [PROFILE]\n"
-                          "                             what \"quillbox /force\" does up to the engine's start\n"
-                          "                             (Quillbox's options: /taskdir:, /backupdir:, /ini:, ...):\n"
-                          "                             writes the task file and prints its path; exit codes\n"
-                          "                             as quillbox (1 task, 2 destination, 3 profile, 7 engine)");
+    return QStringLiteral(
+        "\n"
+        "quillbox task [OPTIONS] [PROFILE]\n"
+        "                             what \"quillbox /force\" does up to the engine's start\n"
+        "                             (Quillbox's options: /taskdir:, /backupdir:, /ini:, ...):\n"
+        "                             writes the task file and prints its path; exit codes\n"
+        "                             as quillbox (1 task, 2 destination, 3 profile, 7 engine)");
 }
 
 // Messages of the run go to stderr as the program itself writes them.
 class ToolErrSink : public MessageSink {
 public:
-    void Write(qv::DialogLayer::Kind, const QString &text) override { ToolErr(StderrSyslogSink::LineFor(text)); }
+    void Write(qv::DialogLayer::Kind, const QString &text) override
+    {
+        ToolErr(StderrSyslogSink::LineFor(text));
+    }
 };
 
 int runTask(const QStringList &args)
