@@ -15,7 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Setup { Plain, NoEngine, TaskFolderIsFile, TaskFileIsFolder, NoDestination, DestinationUnderFile };
+enum Setup {
+    Plain,
+    EngineOnPath,
+    NoEngine,
+    TaskFolderIsFile,
+    TaskFileIsFolder,
+    NoDestination,
+    DestinationUnderFile
+};
 
 int modeOf(const QString &path)
 {
@@ -49,6 +57,8 @@ private Q_SLOTS:
 private:
     QProcessEnvironment environment(Setup setup = Plain) const;
     qvtest::RunResult quillbox(const QStringList &args, const QProcessEnvironment &env) const;
+    qvtest::RunResult qvtool(const QStringList &args, const QProcessEnvironment &env) const;
+    static bool engineInstalled();
     void writeSettings(const QString &backupDirectory);
     QString path(const QString &relative) const { return m_dir->path() + u'/' + relative; }
 
@@ -80,14 +90,20 @@ void TestQuillboxE2E::init()
     for (const QString &folder : {m_tb + u"ydh0s1q3.default-release"_s, m_tb + u"abc123.jürgen"_s, work})
         QVERIFY(QDir().mkpath(folder));
 
-    // The engine: the stub under the engine's name in a folder on PATH.
+    // The programs in a folder of their own, so that the engine beside them is the stub
+    // (whatever engine the build folder holds); a second stub waits on PATH.
+    QVERIFY(QDir().mkpath(path(u"bin"_s)));
     QVERIFY(QDir().mkpath(path(u"engine"_s)));
-    const QString engine = path(u"engine/quorvane"_s);
-    QVERIFY(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/peers/stub-engine.sh"), engine));
-    QVERIFY(QFile::setPermissions(engine,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QVERIFY2(!QFile::exists(QStringLiteral(QV_BIN_DIR "/quorvane")),
-             "an engine beside the programs would be used");
+    for (const QString &program : {u"quillbox"_s, u"qvtool"_s}) {
+        QVERIFY(QFile::copy(qvtest::binPath(program), path(u"bin/"_s + program)));
+        QVERIFY(
+            QFile::setPermissions(path(u"bin/"_s + program), QFile::permissions(qvtest::binPath(program))));
+    }
+    for (const QString &engine : {path(u"bin/quorvane"_s), path(u"engine/quorvane"_s)}) {
+        QVERIFY(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/peers/stub-engine.sh"), engine));
+        QVERIFY(QFile::setPermissions(engine, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    }
 
     writeSettings(path(u"backup/%year%"_s));
 }
@@ -115,10 +131,33 @@ QProcessEnvironment TestQuillboxE2E::environment(Setup setup) const
     // A power action after the run can only fail here, and says so.
     env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, u"unix:path="_s + path(u"no-bus"_s));
     QString searchPath = u"/usr/bin:/bin"_s;
-    if (setup != NoEngine)
+    if (setup == EngineOnPath)
         searchPath.prepend(path(u"engine:"_s));
+    if (setup == EngineOnPath || setup == NoEngine)
+        QFile::remove(path(u"bin/quorvane"_s));
     env.insert(u"PATH"_s, searchPath);
     return env;
+}
+
+// An engine of the machine's installation would be found where the tests expect none.
+bool TestQuillboxE2E::engineInstalled()
+{
+    return QFile::exists(u"/etc/quorvane-registry.ini"_s) || QFile::exists(u"/usr/bin/quorvane"_s) ||
+           QFile::exists(u"/bin/quorvane"_s);
+}
+
+qvtest::RunResult TestQuillboxE2E::qvtool(const QStringList &args, const QProcessEnvironment &env) const
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(path(u"bin/qvtool"_s), QStringList{u"quillbox"_s} + args);
+    qvtest::RunResult r;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
 }
 
 qvtest::RunResult TestQuillboxE2E::quillbox(const QStringList &args, const QProcessEnvironment &env) const
@@ -127,7 +166,7 @@ qvtest::RunResult TestQuillboxE2E::quillbox(const QStringList &args, const QProc
     p.setProcessEnvironment(env);
     // Started somewhere else than the task folder, which the engine must get as its own.
     p.setWorkingDirectory(m_dir->path());
-    p.start(qvtest::binPath(u"quillbox"_s), args);
+    p.start(path(u"bin/quillbox"_s), args);
     qvtest::RunResult r;
     if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
         return r;
@@ -204,6 +243,7 @@ void TestQuillboxE2E::exitCodes_data()
                               << u"Quillbox: Error reported by Quorvane: Errors during backup!"_s << true;
     QTest::newRow("engine killed") << force << int(Plain) << u"KILL"_s << 8
                                    << u"Quillbox: Error on executing Quorvane: SIGKILL (Killed)"_s << true;
+    QTest::newRow("engine on PATH") << force << int(EngineOnPath) << u"0"_s << 0 << QString() << true;
     QTest::newRow("engine missing") << force << int(NoEngine) << u"0"_s << 7
                                     << u"Quillbox: \"quorvane\" not found on this system!"_s << true;
     QTest::newRow("profile not found") << force + QStringList{u"nobody"_s} << int(Plain) << u"0"_s << 3
@@ -231,6 +271,8 @@ void TestQuillboxE2E::exitCodes()
     QFETCH(QString, message);
     QFETCH(bool, powerAction);
 
+    if (setup == NoEngine && engineInstalled())
+        QSKIP("an engine is installed on this machine");
     QProcessEnvironment env = environment(Setup(setup));
     if (engineExit == u"KILL"_s)
         env.insert(u"QV_STUB_ENGINE_SIGNAL"_s, engineExit);
@@ -256,6 +298,7 @@ void TestQuillboxE2E::exitCodes()
         break;
     }
     case Plain:
+    case EngineOnPath:
     case NoEngine:
         break;
     }
@@ -272,15 +315,15 @@ void TestQuillboxE2E::exitCodes()
     const bool powered = !lines.filter(u"Quillbox: *** Error on shutting down or logging off!"_s).isEmpty();
     QVERIFY2(powered == powerAction, r.err.constData());
     // The engine runs only when everything before it went well.
-    QCOMPARE(QFile::exists(m_stubDir + u"/argv"_s),
-             setup == Plain && !args.contains(u"nobody"_s) && !args.join(u' ').contains(u"relative"_s));
+    QCOMPARE(QFile::exists(m_stubDir + u"/argv"_s), (setup == Plain || setup == EngineOnPath) &&
+                                                        !args.contains(u"nobody"_s) &&
+                                                        !args.join(u' ').contains(u"relative"_s));
 }
 
 void TestQuillboxE2E::taskCommand()
 {
     const QProcessEnvironment env = environment();
-    qvtest::RunResult r =
-        qvtest::run(u"qvtool"_s, {u"quillbox"_s, u"task"_s, u"/prompt:wait"_s, u"work"_s}, 60000, env);
+    qvtest::RunResult r = qvtool({u"task"_s, u"/prompt:wait"_s, u"work"_s}, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QString task = m_jobDir + u"tb-work.buj"_s;
     QCOMPARE(QString::fromUtf8(r.out), task + u'\n');
@@ -289,10 +332,12 @@ void TestQuillboxE2E::taskCommand()
     const TUnicodeIniFile written = TUnicodeIniFile::CreateForRead(task);
     QCOMPARE(written.ReadString(u"Global"_s, u"Destination"_s, QString()), path(u"backup/%year%"_s));
 
-    r = qvtest::run(u"qvtool"_s, {u"quillbox"_s, u"task"_s, u"nobody"_s}, 60000, env);
+    r = qvtool({u"task"_s, u"nobody"_s}, env);
     QCOMPARE(r.exitCode, 3);
     QCOMPARE(r.err, QByteArray("Quillbox: Profile \"nobody\" not found!\n"));
-    r = qvtest::run(u"qvtool"_s, {u"quillbox"_s, u"task"_s}, 60000, environment(NoEngine));
+    if (engineInstalled())
+        return;
+    r = qvtool({u"task"_s}, environment(NoEngine));
     QCOMPARE(r.exitCode, 7);
     QVERIFY(r.out.isEmpty());
 }
