@@ -2,8 +2,10 @@
 #include "command.h"
 #include "foundation/dialoglayer.h"
 #include "foundation/translate.h"
+#include "quillbox/headlessmessages.h"
 #include "quillbox/linuxthunderbirdsystem.h"
 #include "quillbox/moveflow.h"
+#include "quillbox/quillboxforce.h"
 #include "quillbox/quillboxtask.h"
 #include "quillbox/thunderbirdprofiles.h"
 #include "quillbox/thunderbirdrunning.h"
@@ -78,11 +80,7 @@ int runRunning(const QStringList &args)
 // (errors) or stdout.
 class ToolMoveDialogs : public qv::DialogLayer {
 public:
-    explicit ToolMoveDialogs(const QString &folder)
-        : m_folder(folder)
-    {
-        m_previous = qv::SetDialogs(this);
-    }
+    explicit ToolMoveDialogs(const QString &folder) : m_folder(folder) { m_previous = qv::SetDialogs(this); }
     ~ToolMoveDialogs() override { qv::SetDialogs(m_previous); }
 
     Result message(Kind kind, const QString &, const QString &text, Buttons, Result defaultResult) override
@@ -140,6 +138,9 @@ int runBackupKind(const QStringList &args)
     return 1;
 }
 
+int runTask(const QStringList &args);
+QString taskUsage();
+
 int run(const QStringList &args)
 {
     if (args.isEmpty())
@@ -152,9 +153,51 @@ int run(const QStringList &args)
         return runMove(args.mid(1));
     if (args.first() == QLatin1String("backup-kind"))
         return runBackupKind(args.mid(1));
+    if (args.first() == QLatin1String("task"))
+        return runTask(args.mid(1));
     return ToolUsageError(kUsage);
 }
 
-const ToolCommandRegistrar registrar{{QStringLiteral("quillbox"), kUsage, run}};
+const ToolCommandRegistrar registrar{{QStringLiteral("quillbox"), kUsage + taskUsage(), run}};
+
+} // namespace
+
+namespace {
+
+// qvtool quillbox task: the automatic run up to the written task file.
+
+QString taskUsage()
+{
+    return QStringLiteral(
+        "\n"
+        "quillbox task [OPTIONS] [PROFILE]\n"
+        "                             what \"quillbox /force\" does up to the engine's start\n"
+        "                             (Quillbox's options: /taskdir:, /backupdir:, /ini:, ...):\n"
+        "                             writes the task file and prints its path; exit codes\n"
+        "                             as quillbox (1 task, 2 destination, 3 profile, 7 engine)");
+}
+
+// Messages of the run go to stderr as the program itself writes them.
+class ToolErrSink : public MessageSink {
+public:
+    void Write(qv::DialogLayer::Kind, const QString &text) override
+    {
+        ToolErr(StderrSyslogSink::LineFor(text));
+    }
+};
+
+int runTask(const QStringList &args)
+{
+    ToolErrSink sink;
+    HeadlessDialogs dialogs(&sink);
+    qv::DialogLayer *previous = qv::SetDialogs(&dialogs);
+    QuillboxStartup startup = QuillboxStartup::ForProcess(QStringList{QStringLiteral("/force")} + args);
+    const TForcedTask task = PrepareForcedTask(startup);
+    qv::SetDialogs(previous);
+    if (task.ExitCode != 0)
+        return task.ExitCode;
+    ToolOut(task.TaskFile);
+    return 0;
+}
 
 } // namespace
