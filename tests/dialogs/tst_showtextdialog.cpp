@@ -81,7 +81,7 @@ private:
                        QStringLiteral("Next error"), kError, QStringLiteral("Log files|*.log|all|*.*"),
                        QPoint(20, 20), line, stShow, buttons, codePage))
             return false;
-        return spy.wait(timeoutMs);
+        return !spy.isEmpty() || spy.wait(timeoutMs);
     }
     TextLinesView *memo(TShowTextDialog &d) { return child<TextLinesView>(&d, QStringLiteral("mmText")); }
     QString memoText(TShowTextDialog &d) { return memo(d)->toPlainText(); }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Automatic"));
         QSignalSpy spy(&d, &TShowTextDialog::loaded);
         child<QAction>(menu, QStringLiteral("miCodePage1252"))->trigger();
-        QVERIFY(spy.wait(5000));
+        QVERIFY(!spy.isEmpty() || spy.wait(5000));
         QCOMPARE(memoText(d), QStringLiteral("Ïðèâåò"));
         QCOMPARE(d.codePage(), 1252);
         // A later request keeps the user's choice over the caller's code page.

@@ -84,7 +84,8 @@ QStringList TestBackupThread::runJob(TBackupThread::Job job, FakeCopier *copier,
                 [completed](const QString &file) { completed->append(file); });
     QSignalSpy done(&worker, &QThread::finished);
     worker.start();
-    if (!done.wait(10000))
+    // The worker may be done before the spy waits: wait() only counts later emissions.
+    if (done.isEmpty() && !done.wait(10000))
         qWarning("worker did not finish");
     QCoreApplication::processEvents();
     if (failed)
@@ -396,7 +397,7 @@ void TestBackupThread::sameLengthSaveWithinASecond()
         TBackupThread worker(job, copier, [] { return QStringLiteral("T"); });
         QSignalSpy done(&worker, &QThread::finished);
         worker.start();
-        QVERIFY(done.wait(10000));
+        QVERIFY(!done.isEmpty() || done.wait(10000));
     };
     run();
     QCOMPARE(copier->calls, 1);

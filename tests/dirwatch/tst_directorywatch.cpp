@@ -61,7 +61,7 @@ bool startAndWait(TDirectoryWatch &w)
 {
     QSignalSpy ready(&w, &TDirectoryWatch::Ready);
     w.Start();
-    return ready.wait(Timeout);
+    return !ready.isEmpty() || ready.wait(Timeout);
 }
 
 QByteArray rec(int wd, uint32_t mask, const QByteArray &name = QByteArray(), uint32_t cookie = 0)
@@ -257,7 +257,7 @@ private Q_SLOTS:
         w.SetWatchOptions({woFileName});
         QCOMPARE(r.changes, 5); // inner stop, inner start, the setter
         QVERIFY(w.Running());
-        QVERIFY(ready.wait(Timeout));
+        QVERIFY(!ready.isEmpty() || ready.wait(Timeout));
         writeFile(dir.filePath(QStringLiteral("after.txt")));
         QTRY_VERIFY_WITH_TIMEOUT(r.has(waAdded, QStringLiteral("after.txt")), Timeout);
         w.SetBufferSize(64);
