@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -90,8 +91,8 @@ bool fileCrc(const QString &path, quint32 *crc)
 
 } // namespace
 
-TBackupThread::TBackupThread(Job job, std::shared_ptr<FileCopier> copier,
-                             std::function<QString()> timeText, QObject *parent)
+TBackupThread::TBackupThread(Job job, std::shared_ptr<FileCopier> copier, std::function<QString()> timeText,
+                             QObject *parent)
     : QThread(parent), m_job(std::move(job)), m_copier(std::move(copier)), m_timeText(std::move(timeText))
 {
     m_noComp.SetCommaText(m_job.noComp);
@@ -120,8 +121,9 @@ void TBackupThread::run()
             m_versionLost.clear();
             const int code = backupFile(source, &shifted, &sysMsg);
             bool done = true;
-            QString line = m_timeText() + QStringLiteral(" - ") + QStringLiteral("%1").arg(m_job.id, 2, 10, QLatin1Char('0'))
-                           + QStringLiteral(": ") + source + QStringLiteral(" => ") + m_job.dest;
+            QString line = m_timeText() + QStringLiteral(" - ") +
+                           QStringLiteral("%1").arg(m_job.id, 2, 10, QLatin1Char('0')) +
+                           QStringLiteral(": ") + source + QStringLiteral(" => ") + m_job.dest;
             if (shifted > 0)
                 line += QStringLiteral(" (+%1)").arg(shifted);
             if (code != 0) {
@@ -142,9 +144,9 @@ void TBackupThread::run()
                 Q_EMIT FileDone(rel);
         }
     } catch (...) {
-        Q_EMIT Report(QStringLiteral("  *** ") + m_timeText() + QStringLiteral(" - ")
-                      + QStringLiteral("%1").arg(m_job.id, 2, 10, QLatin1Char('0')) + QStringLiteral(": ")
-                      + _("The backup was interrupted by an unexpected error!"));
+        Q_EMIT Report(QStringLiteral("  *** ") + m_timeText() + QStringLiteral(" - ") +
+                      QStringLiteral("%1").arg(m_job.id, 2, 10, QLatin1Char('0')) + QStringLiteral(": ") +
+                      _("The backup was interrupted by an unexpected error!"));
         ++next;
     }
     // Files not reached (stop request or unexpected end) stay pending.
@@ -258,8 +260,19 @@ void TBackupThread::removeLeftovers(const QString &folder, const QString &source
 
 int TBackupThread::rotate(const QString &file, const QString &base, const QString &suffix, int *shifted)
 {
+    // The new copy takes the name with one rename, which replaces the current copy at once:
+    // the name never stands empty, even for a process killed in between.
     if (m_job.retain <= 0)
-        return removeFile(file) ? 0 : DeleteFileError;
+        return 0;
+    const QString first = DestinationLayout::VersionName(base, 1, suffix);
+    // A pass ended between keeping the current copy and replacing it: the version is kept
+    // already, and rotating again would push out an older one.
+    struct stat current {};
+    struct stat kept {};
+    if (::stat(QFile::encodeName(file).constData(), &current) == 0 &&
+        ::stat(QFile::encodeName(first).constData(), &kept) == 0 && current.st_ino == kept.st_ino &&
+        current.st_dev == kept.st_dev)
+        return 0;
     for (int j = m_job.retain; j >= 2; --j) {
         const QString older = DestinationLayout::VersionName(base, j - 1, suffix);
         const QString newer = DestinationLayout::VersionName(base, j, suffix);
@@ -267,14 +280,18 @@ int TBackupThread::rotate(const QString &file, const QString &base, const QStrin
         if (exists(older) && removeFile(newer) && renameFile(older, newer))
             ++*shifted;
     }
-    const QString first = DestinationLayout::VersionName(base, 1, suffix);
-    if (removeFile(first) && renameFile(file, first)) {
+    // The current copy becomes the first version as a second name of the same data, so that
+    // its own name keeps it until the new copy replaces it; where the file system has no such
+    // links (FAT, exFAT) it is renamed, and the name is empty for a moment.
+    if (removeFile(first) &&
+        (::link(QFile::encodeName(file).constData(), QFile::encodeName(first).constData()) == 0 ||
+         renameFile(file, first))) {
         ++*shifted;
         return 0;
     }
-    // The current copy must give way so that the new copy can take its name; the log says
-    // that its version is gone (a version name too long for the file system, for example).
+    // The current copy gives way to the new one; the log says that its version is gone (a
+    // version name too long for the file system, for example).
     m_versionLost = QString(_("The previous version could not be kept as \"%1\": %2"))
                         .arg(QFileInfo(first).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
-    return removeFile(file) ? 0 : DeleteFileError;
+    return 0;
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -99,14 +101,40 @@ void TestBackupThread::rotation_data()
     QTest::addColumn<QStringList>("present"); // versions before the pass
     QTest::addColumn<QString>("shifted");     // end of the log line
     QTest::addColumn<QStringList>("after");   // name=content after the pass
-    QTest::newRow("retain 0") << 0 << QStringList{QStringLiteral("a.txt=v1")} << QStringLiteral("") << QStringList{QStringLiteral("a.txt=new"), QStringLiteral("a.bak-1.txt=<missing>")};
-    QTest::newRow("retain 1 first") << 1 << QStringList{} << QStringLiteral("") << QStringList{QStringLiteral("a.txt=new"), QStringLiteral("a.bak-1.txt=<missing>")};
-    QTest::newRow("retain 1 second") << 1 << QStringList{QStringLiteral("a.txt=v1")} << QStringLiteral(" (+1)")
-                                     << QStringList{QStringLiteral("a.txt=new"), QStringLiteral("a.bak-1.txt=v1")};
-    QTest::newRow("retain 2 full") << 2 << QStringList{QStringLiteral("a.txt=v3"), QStringLiteral("a.bak-1.txt=v2"), QStringLiteral("a.bak-2.txt=v1")} << QStringLiteral(" (+2)")
-                                   << QStringList{QStringLiteral("a.txt=new"), QStringLiteral("a.bak-1.txt=v3"), QStringLiteral("a.bak-2.txt=v2")};
-    QTest::newRow("retain 3 gap") << 3 << QStringList{QStringLiteral("a.txt=v2"), QStringLiteral("a.bak-1.txt=v1")} << QStringLiteral(" (+2)")
-                                  << QStringList{QStringLiteral("a.txt=new"), QStringLiteral("a.bak-1.txt=v2"), QStringLiteral("a.bak-2.txt=v1"), QStringLiteral("a.bak-3.txt=<missing>")};
+    QTest::newRow("retain 0") << 0 << QStringList{QStringLiteral("a.txt=v1")} << QStringLiteral("")
+                              << QStringList{QStringLiteral("a.txt=new"),
+                                             QStringLiteral("a.bak-1.txt=<missing>")};
+    QTest::newRow("retain 1 first") << 1 << QStringList{} << QStringLiteral("")
+                                    << QStringList{QStringLiteral("a.txt=new"),
+                                                   QStringLiteral("a.bak-1.txt=<missing>")};
+    QTest::newRow("retain 1 second") << 1 << QStringList{QStringLiteral("a.txt=v1")}
+                                     << QStringLiteral(" (+1)")
+                                     << QStringList{QStringLiteral("a.txt=new"),
+                                                    QStringLiteral("a.bak-1.txt=v1")};
+    QTest::newRow("retain 2 full") << 2
+                                   << QStringList{QStringLiteral("a.txt=v3"),
+                                                  QStringLiteral("a.bak-1.txt=v2"),
+                                                  QStringLiteral("a.bak-2.txt=v1")}
+                                   << QStringLiteral(" (+2)")
+                                   << QStringList{QStringLiteral("a.txt=new"),
+                                                  QStringLiteral("a.bak-1.txt=v3"),
+                                                  QStringLiteral("a.bak-2.txt=v2")};
+    QTest::newRow("retain 3 gap") << 3
+                                  << QStringList{QStringLiteral("a.txt=v2"), QStringLiteral("a.bak-1.txt=v1")}
+                                  << QStringLiteral(" (+2)")
+                                  << QStringList{QStringLiteral("a.txt=new"),
+                                                 QStringLiteral("a.bak-1.txt=v2"),
+                                                 QStringLiteral("a.bak-2.txt=v1"),
+                                                 QStringLiteral("a.bak-3.txt=<missing>")};
+    // Killed after the current copy was kept as the first version ("@": a second name of that
+    // file) but before the new copy replaced it: no further rotation, v2 stays.
+    QTest::newRow("retain 2 after an interrupted replace")
+        << 2
+        << QStringList{QStringLiteral("a.txt=v3"), QStringLiteral("a.bak-1.txt=@a.txt"),
+                       QStringLiteral("a.bak-2.txt=v2")}
+        << QStringLiteral("")
+        << QStringList{QStringLiteral("a.txt=new"), QStringLiteral("a.bak-1.txt=v3"),
+                       QStringLiteral("a.bak-2.txt=v2")};
 }
 
 void TestBackupThread::rotation()
@@ -120,8 +148,16 @@ void TestBackupThread::rotation()
     const QString dest = tmp.filePath(QStringLiteral("dest"));
     writeFile(src + QStringLiteral("/a.txt"), "new");
     const QString destFolder = dest + src;
-    for (const QString &p : present)
-        writeFile(destFolder + QLatin1Char('/') + p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1).toUtf8());
+    for (const QString &p : present) {
+        const QString name = destFolder + QLatin1Char('/') + p.section(QLatin1Char('='), 0, 0);
+        const QString value = p.section(QLatin1Char('='), 1);
+        if (value.startsWith(QLatin1Char('@')))
+            QCOMPARE(::link(QFile::encodeName(destFolder + QLatin1Char('/') + value.mid(1)).constData(),
+                            QFile::encodeName(name).constData()),
+                     0);
+        else
+            writeFile(name, value.toUtf8());
+    }
 
     FakeCopier copier;
     TBackupThread::Job job;
@@ -133,7 +169,8 @@ void TestBackupThread::rotation()
     job.retain = retain;
     const QStringList lines = runJob(job, &copier);
     QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines.at(0), QStringLiteral("T - 03: ") + src + QStringLiteral("/a.txt => ") + dest + QLatin1Char('/') + shifted);
+    QCOMPARE(lines.at(0), QStringLiteral("T - 03: ") + src + QStringLiteral("/a.txt => ") + dest +
+                              QLatin1Char('/') + shifted);
     for (const QString &a : after)
         QCOMPARE(readFile(destFolder + QLatin1Char('/') + a.section(QLatin1Char('='), 0, 0)),
                  a.section(QLatin1Char('='), 1).toUtf8());
@@ -161,7 +198,8 @@ void TestBackupThread::lostVersionIsReported()
     job.retain = 1;
     const QStringList lines = runJob(job, &copier);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.at(0).contains(QStringLiteral("\r\n  *** The previous version could not be kept as \"")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(0).contains(QStringLiteral("\r\n  *** The previous version could not be kept as \"")),
+             qPrintable(lines.at(0)));
     QVERIFY(lines.at(0).endsWith(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
     QCOMPARE(readFile(destFolder + QLatin1Char('/') + name), QByteArray("new"));
 }
