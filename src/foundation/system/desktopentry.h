@@ -20,7 +20,7 @@ public:
     int save(const QString &file) const;
     QByteArray toText() const;
 
-    // Exec value from words (quoted where the spec reserves characters, % doubled).
+    // Exec value from words (quoted where the desktop entry format reserves characters, % doubled).
     static QString execLine(const QStringList &words);
     // Words of an Exec value; field codes are dropped, %% becomes %.
     static QStringList execWords(const QString &exec);
