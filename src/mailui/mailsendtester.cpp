@@ -5,8 +5,6 @@
 #include "mail/mailtest.h"
 #include "mail/smtptrust.h"
 
-#include <QPointer>
-
 TMailSendTester::TMailSendTester()
 {
     m_mailer.SetContentType(ctUtf8);

@@ -433,17 +433,24 @@ bool TMailSettingsDialog::refuse(const QString &message, QWidget *focus)
     return true;
 }
 
+bool TMailSettingsDialog::checkedData(TMailData &data, TMailMode &mode)
+{
+    QWidget *focus = nullptr;
+    const QString problem = checkSettings(&focus); // before `focus` is read
+    if (refuse(problem, focus))
+        return false;
+    getData(data, mode);
+    return true;
+}
+
 void TMailSettingsDialog::accept()
 {
     if (m_testing)
         return;
-    QWidget *focus = nullptr;
-    const QString problem = checkSettings(&focus);
-    if (refuse(problem, focus))
-        return;
     TMailData data;
     TMailMode mode;
-    getData(data, mode);
+    if (!checkedData(data, mode))
+        return;
     // The passwords are checked as they are entered; this catches one handed in that cannot
     // be stored unchanged either, before the caller fails to save it.
     if (refuse(MailDataProblem(data), m_passwordButton))
@@ -731,13 +738,10 @@ void TMailSettingsDialog::testSettings()
 {
     if (!m_tester || m_testing)
         return;
-    QWidget *focus = nullptr;
-    const QString problem = checkSettings(&focus);
-    if (refuse(problem, focus))
-        return;
     TMailData data;
     TMailMode mode;
-    getData(data, mode);
+    if (!checkedData(data, mode))
+        return;
     // Nothing of the dialog can be used until the test mail has gone or failed, so the
     // settings cannot change (or the dialog close) under the mailer.
     m_testing = true;

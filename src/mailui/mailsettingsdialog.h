@@ -70,6 +70,8 @@ private:
     void buildControls();
     void loadHistories();
     void saveHistories(bool accepted);
+    // The dialog's settings when they pass the checks; otherwise says why and returns false.
+    bool checkedData(TMailData &data, TMailMode &mode);
     bool refuse(const QString &message, QWidget *focus);
     void showPassword();
     void changePassword();

@@ -20,18 +20,29 @@ inline QString binPath(const QString &program)
     return QStringLiteral(QV_BIN_DIR "/") + program;
 }
 
-// Runs one of the suite's programs and waits for it (at most timeoutMs).
-inline RunResult run(const QString &program, const QStringList &args, int timeoutMs = 60000,
-                     const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+struct RunOptions {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString workingDirectory; // empty: the test's own
+    QByteArray input;         // written to stdin, which is then closed
+    int timeoutMs = 60000;
+};
+
+// Runs `executable` and waits for it; a program that does not start or end in time gives
+// exit code -1.
+inline RunResult runExecutable(const QString &executable, const QStringList &args,
+                               const RunOptions &options = {})
 {
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(binPath(program), args);
+    p.setProcessEnvironment(options.env);
+    if (!options.workingDirectory.isEmpty())
+        p.setWorkingDirectory(options.workingDirectory);
+    p.start(executable, args);
     RunResult r;
     if (!p.waitForStarted(10000))
         return r;
+    p.write(options.input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
+    if (!p.waitForFinished(options.timeoutMs)) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -40,6 +51,16 @@ inline RunResult run(const QString &program, const QStringList &args, int timeou
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// Runs one of the suite's programs and waits for it (at most timeoutMs).
+inline RunResult run(const QString &program, const QStringList &args, int timeoutMs = 60000,
+                     const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    RunOptions options;
+    options.env = env;
+    options.timeoutMs = timeoutMs;
+    return runExecutable(binPath(program), args, options);
 }
 
 inline RunResult qvtool(const QStringList &args, int timeoutMs = 60000)

@@ -11,22 +11,9 @@ namespace {
 
 qvtest::RunResult qvtool(const QStringList &args, const QByteArray &input = {})
 {
-    QProcess p;
-    p.start(qvtest::binPath(QStringLiteral("qvtool")), args);
-    qvtest::RunResult r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    qvtest::RunOptions options;
+    options.input = input;
+    return qvtest::runExecutable(qvtest::binPath(QStringLiteral("qvtool")), args, options);
 }
 
 QString line(const QByteArray &out)

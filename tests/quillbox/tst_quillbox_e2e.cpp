@@ -148,32 +148,18 @@ bool TestQuillboxE2E::engineInstalled()
 
 qvtest::RunResult TestQuillboxE2E::qvtool(const QStringList &args, const QProcessEnvironment &env) const
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(path(u"bin/qvtool"_s), QStringList{u"quillbox"_s} + args);
-    qvtest::RunResult r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    qvtest::RunOptions options;
+    options.env = env;
+    return qvtest::runExecutable(path(u"bin/qvtool"_s), QStringList{u"quillbox"_s} + args, options);
 }
 
 qvtest::RunResult TestQuillboxE2E::quillbox(const QStringList &args, const QProcessEnvironment &env) const
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
+    qvtest::RunOptions options;
+    options.env = env;
     // Started somewhere else than the task folder, which the engine must get as its own.
-    p.setWorkingDirectory(m_dir->path());
-    p.start(path(u"bin/quillbox"_s), args);
-    qvtest::RunResult r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    options.workingDirectory = m_dir->path();
+    return qvtest::runExecutable(path(u"bin/quillbox"_s), args, options);
 }
 
 void TestQuillboxE2E::backupRuns()
